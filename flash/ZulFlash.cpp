@@ -1,0 +1,12 @@
+// ZulFlash driver entry point.
+#include <Library/UefiDriverEntryPoint.h>
+
+EFI_STATUS EFIAPI ZulFlashEntryPoint(IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable) {
+  (VOID) ImageHandle;
+  (VOID) SystemTable;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI ProcessModuleEntryPointList(IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable) {
+  return ZulFlashEntryPoint(ImageHandle, SystemTable);
+}
