@@ -1,0 +1,113 @@
+// The host model's UEFI variable store: GetVariable, SetVariable, GetNextVariableName and QueryVariableInfo with
+// the semantics real firmware has, plus what tests need around them (counters, injected write failures, a file
+// that carries the non-volatile variables from one simulated boot to the next).
+#pragma once
+#include <uefi/Uefi.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+struct Variable {
+  std::u16string Name;
+  EFI_GUID Guid;
+  UINT32 Attributes;
+  std::vector<uint8_t> Data;
+};
+
+// Sizes of the two stores (non-volatile and volatile). A variable occupies kVariableHeaderSize plus its name
+// (with terminator) plus its data, as in an EDK II authenticated variable store.
+struct VariableStoreLimits {
+  UINT64 NonVolatileSize = 0x40000;
+  UINT64 VolatileSize = 0x10000;
+  UINT64 MaxVariableSize = 0x8400;  // header + name + data of one variable
+};
+
+class VariableStore {
+ public:
+  static constexpr UINT64 kVariableHeaderSize = 60;
+
+  explicit VariableStore(VariableStoreLimits Limits = {});
+  ~VariableStore();
+  VariableStore(const VariableStore &) = delete;
+  VariableStore &operator=(const VariableStore &) = delete;
+
+  // Fills the variable services of Services with thunks that reach this store, and makes it the active one.
+  void Bind(EFI_RUNTIME_SERVICES &Services);
+  void MakeActive();
+  static VariableStore *Active();
+
+  // The services themselves, with UEFI semantics. The EFIAPI thunks call these and count the call.
+  EFI_STATUS GetVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 *Attributes, UINTN *DataSize, VOID *Data);
+  EFI_STATUS SetVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 Attributes, UINTN DataSize,
+                         const VOID *Data);
+  EFI_STATUS GetNextVariableName(UINTN *NameSize, CHAR16 *Name, EFI_GUID *Guid);
+  EFI_STATUS QueryVariableInfo(UINT32 Attributes, UINT64 *MaximumStorageSize, UINT64 *RemainingStorageSize,
+                               UINT64 *MaximumVariableSize);
+
+  // Test API: direct access that follows the same rules but neither counts nor fails on purpose.
+  EFI_STATUS Set(std::u16string_view Name, const EFI_GUID &Guid, UINT32 Attributes, std::span<const uint8_t> Data);
+  std::optional<Variable> Get(std::u16string_view Name, const EFI_GUID &Guid) const;
+  bool Contains(std::u16string_view Name, const EFI_GUID &Guid) const;
+  bool Erase(std::u16string_view Name, const EFI_GUID &Guid);
+  const std::vector<Variable> &List() const { return mVariables; }  // in creation order
+  void Clear();
+  std::string Dump() const;  // one line per variable, for failure messages
+
+  // Counters of calls made through the services (GetVariable = read, SetVariable = write), whatever the result.
+  uint64_t Reads() const { return mReads; }
+  uint64_t Writes() const { return mWrites; }
+  uint64_t Reads(std::u16string_view Name) const;
+  uint64_t Writes(std::u16string_view Name) const;
+  uint64_t Changes() const { return mChanges; }  // writes that changed the store
+  void ResetCounters();
+
+  // Fault injection. A write is a SetVariable call that passed its parameter checks and would touch the store;
+  // a failing write returns EFI_DEVICE_ERROR and leaves the store as it was.
+  void FailWrite(uint64_t Nth);  // 1 = the next write
+  void FailWritesOf(std::u16string_view Name);
+  void ClearFaults();
+
+  // Persistence of the non-volatile variables (volatile ones live for one boot). Format: docs/host-model-runtime.md.
+  EFI_STATUS Save(const std::filesystem::path &Path) const;
+  EFI_STATUS Load(const std::filesystem::path &Path);  // replaces every variable; store unchanged on error
+  std::vector<uint8_t> Serialize() const;
+  EFI_STATUS Deserialize(std::span<const uint8_t> Bytes);
+
+ private:
+  struct Usage {
+    UINT64 NonVolatile = 0;
+    UINT64 Volatile = 0;
+  };
+  EFI_STATUS Update(std::u16string_view Name, const EFI_GUID &Guid, UINT32 Attributes,
+                    std::span<const uint8_t> Data, bool FromService);
+  EFI_STATUS CheckAttributes(UINT32 Attributes) const;
+  EFI_STATUS CheckRoom(const Variable *Existing, std::u16string_view Name, UINT32 Attributes,
+                       UINT64 NewDataSize) const;
+  bool WriteShallFail(std::u16string_view Name);
+  std::vector<Variable>::iterator Find(std::u16string_view Name, const EFI_GUID &Guid);
+  std::vector<Variable>::const_iterator Find(std::u16string_view Name, const EFI_GUID &Guid) const;
+  Usage Used() const;
+
+  VariableStoreLimits mLimits;
+  std::vector<Variable> mVariables;
+  uint64_t mReads = 0;
+  uint64_t mWrites = 0;
+  uint64_t mChanges = 0;
+  std::map<std::u16string, uint64_t, std::less<>> mReadsByName;
+  std::map<std::u16string, uint64_t, std::less<>> mWritesByName;
+  uint64_t mWritesUntilFailure = 0;  // 0 = no failure pending
+  std::vector<std::u16string> mFailingNames;
+};
+
+// Footprint of one variable in its store.
+UINT64 VariableFootprint(std::u16string_view Name, UINT64 DataSize);
+
+}  // namespace host
