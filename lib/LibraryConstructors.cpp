@@ -1,5 +1,6 @@
 // The library constructors every image runs before its driver entry point, in this order, as a build tool would
 // list them for an EDK II module.
+#include <Library/HobLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiDriverEntryPoint.h>
 #include <Library/UefiRuntimeServicesTableLib.h>
@@ -28,6 +29,7 @@ EFI_STATUS UefiRuntimeServicesTableLibConstructor(EFI_HANDLE, EFI_SYSTEM_TABLE *
 constexpr LibraryConstructor mLibraryConstructors[] = {
     UefiBootServicesTableLibConstructor,
     UefiRuntimeServicesTableLibConstructor,
+    HobLibConstructor,
 };
 
 }  // namespace

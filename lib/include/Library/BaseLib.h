@@ -2,15 +2,22 @@
 // (MdePkg/Include/Library/BaseLib.h).
 //
 // Lengths are in characters, DestMax is the size of the destination in characters (CHAR16 or CHAR8) and counts
-// the terminator. The safe-string functions (...S) never write past DestMax; on RETURN_BUFFER_TOO_SMALL and on
-// RETURN_INVALID_PARAMETER with a usable destination, the destination is left as an empty string so that a
-// failed copy is never mistaken for a good one.
+// the terminator. The safe-string functions (...S) never write past DestMax. Results as EDK II documents them:
+// RETURN_INVALID_PARAMETER (NULL pointer, DestMax 0 or above BASE_LIB_MAX_STRING_LENGTH), RETURN_BUFFER_TOO_SMALL
+// (the result would not fit with its terminator), RETURN_ACCESS_DENIED (source and destination overlap),
+// RETURN_BAD_BUFFER_SIZE (concatenation onto a destination that is not terminated within DestMax). When a copy or
+// conversion fails for a reason other than overlap, a non-NULL destination with DestMax > 0 is left as an empty
+// string, so that a failed copy is never mistaken for a good one; a failed concatenation leaves it unchanged.
 #pragma once
 #include <uefi/UefiBaseType.h>
 
 // Longest string the safe-string functions accept (EDK II's default PcdMaximumUnicodeStringLength and
 // PcdMaximumAsciiStringLength): DestMax beyond this is RETURN_INVALID_PARAMETER.
 #define BASE_LIB_MAX_STRING_LENGTH 1000000
+
+#ifndef RETURN_BAD_BUFFER_SIZE
+#define RETURN_BAD_BUFFER_SIZE EFI_BAD_BUFFER_SIZE
+#endif
 
 // ---- CHAR16 strings ------------------------------------------------------------------------------------------
 
@@ -37,7 +44,7 @@ UINTN StrHexToUintn(IN CONST CHAR16 *String);
 
 CHAR16 CharToUpper(IN CHAR16 Char);  // 'a'..'z' only
 
-// Each CHAR16 must be below 0x100 (RETURN_INVALID_PARAMETER otherwise, destination emptied).
+// Each CHAR16 is stored as its low byte (callers pass Latin-1 text; EDK II only asserts on other characters).
 RETURN_STATUS UnicodeStrToAsciiStrS(IN CONST CHAR16 *Source, OUT CHAR8 *Destination, IN UINTN DestMax);
 RETURN_STATUS AsciiStrToUnicodeStrS(IN CONST CHAR8 *Source, OUT CHAR16 *Destination, IN UINTN DestMax);
 
