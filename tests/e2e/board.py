@@ -82,6 +82,10 @@ class Board:
             if os.path.exists(self.path(name)):
                 shutil.copy(self.path(name), os.path.join(self.artifacts, f"boot{self.boots}-{name}"))
 
+    def variables_or_empty(self, varstore_dump):
+        """The variables before the first boot: none, since the work folder starts without a VARS file."""
+        return self.variables(varstore_dump) if os.path.exists(self.path("vars.fd")) else {}
+
     def variables(self, varstore_dump):
         """Every live variable in the VARS file: {(name, GUID): (attributes, bytes)}."""
         output = subprocess.run([varstore_dump, self.path("vars.fd")], check=True, stdout=subprocess.PIPE,
