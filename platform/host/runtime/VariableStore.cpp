@@ -144,7 +144,7 @@ EFI_STATUS VariableStore::Update(std::u16string_view Name, const EFI_GUID &Guid,
   }
   if (FromService && WriteShallFail(Name)) return EFI_DEVICE_ERROR;
 
-  mChanges++;
+  if (FromService) mChanges++;
   if (Deletes) {
     mVariables.erase(Found);
   } else if (!Exists) {
