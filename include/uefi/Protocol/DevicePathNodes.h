@@ -14,7 +14,7 @@
 #define BBS_DEVICE_PATH 0x05
 // END_DEVICE_PATH_TYPE (0x7F) and its subtypes come with the generic node in DevicePath.h.
 
-#define END_DEVICE_PATH_LENGTH ((UINT8)sizeof(EFI_DEVICE_PATH_PROTOCOL))
+#define END_DEVICE_PATH_LENGTH (sizeof(EFI_DEVICE_PATH_PROTOCOL))
 
 #pragma pack(push, 1)
 

@@ -141,7 +141,7 @@ typedef EFI_STATUS(EFIAPI *EFI_LEGACY_BIOS_UPDATE_KEYBOARD_LED_STATUS)(IN EFI_LE
 // place and frees nothing. BbsCount is the number of BBS_TABLE entries.
 typedef EFI_STATUS(EFIAPI *EFI_LEGACY_BIOS_GET_BBS_INFO)(IN EFI_LEGACY_BIOS_PROTOCOL *This, OUT UINT16 *HddCount,
                                                          OUT HDD_INFO **HddInfo, OUT UINT16 *BbsCount,
-                                                         OUT BBS_TABLE **BbsTable);
+                                                         IN OUT BBS_TABLE **BbsTable);
 typedef EFI_STATUS(EFIAPI *EFI_LEGACY_BIOS_SHADOW_ALL_LEGACY_OPROMS)(IN EFI_LEGACY_BIOS_PROTOCOL *This);
 typedef EFI_STATUS(EFIAPI *EFI_LEGACY_BIOS_PREPARE_TO_BOOT_EFI)(IN EFI_LEGACY_BIOS_PROTOCOL *This,
                                                                 OUT UINT16 *BbsCount, OUT BBS_TABLE **BbsTable);
