@@ -43,7 +43,7 @@ TEST_F(PciTest, PresentDeviceShowsItsHeaderAbsentOnesReadAllOnes) {
   EXPECT_EQ(Config(0, 0x1F, 0, 0x40, 4), 0u);
   EXPECT_EQ(Config(0, 0x1F, 1, 0x00, 2), 0xFFFFu);  // another function of the same device
   EXPECT_EQ(Config(0, 0x02, 0, 0x00, 4), 0xFFFFFFFFu);
-  EXPECT_EQ(mBus.PciConfig(0, 0, 0, 0), IoBus::kDefaultPciExpressBase);
+  EXPECT_EQ(mBus.PciConfig(0, 0x1F, 0, 0x40), 0xC00F8040u);  // the board's ECAM window
 }
 
 TEST_F(PciTest, ConfigurationSpaceIsWritableAndRemovable) {

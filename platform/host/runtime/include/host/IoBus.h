@@ -31,8 +31,9 @@ class IoBus {
   using ReadHandler = std::function<UINT64()>;
   using WriteHandler = std::function<void(UINT64)>;
 
-  // The base of the PCI Express enhanced configuration window (ECAM) AddPciDevice uses.
-  static constexpr UINT64 kDefaultPciExpressBase = 0xE0000000;
+  // The board's PCI Express enhanced configuration window (ECAM), where AddPciDevice places functions unless a
+  // test moves it.
+  static constexpr UINT64 kDefaultPciExpressBase = 0xC0000000;
 
   IoBus();
   IoBus(const IoBus &) = delete;
