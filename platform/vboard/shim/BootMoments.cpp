@@ -3,9 +3,9 @@
 // own platform drivers and boot manager; the shim installs each when the scenario says so.
 #include <Library/UefiBootServicesTableLib.h>
 #include <uefi/Pi/PiHob.h>
+#include <uefi/Protocol/VariableWrite.h>
 
 #include "CheckpointDatabase.h"
-#include "PendingUefi.h"
 #include "PlatformGuids.h"
 #include "ShimCommands.h"
 

@@ -50,6 +50,7 @@ const ShimCommand gShimCommands[] = {
     {"updatetrigger", 0, 0, CmdUpdateTrigger, "updatetrigger: installs the update trigger protocol"},
     {"moments", 0, 0, CmdBootMoments, "moments: varwrite, pagetrigger, checkpoint, updatetrigger in boot order"},
     {"sendform", 1, 2, CmdSendForm, "sendform <formset guid> [form id]: opens the page in the form browser"},
+    {"listforms", 0, 0, CmdListForms, "listforms: reports the GUID of every form set in the HII database"},
     {"menuitem", 2, 2, CmdMenuItem, "menuitem \"<title>\" \"<commands; separated by semicolons>\""},
     {"menu", 0, 0, CmdMenu, "menu: the interactive menu of the menu items"},
     {"echo", 0, kScenarioMaxWords - 1, CmdEcho, "echo <words>: a marker line in the report"},

@@ -2,7 +2,8 @@
 
 #include <Library/UefiBootServicesTableLib.h>
 
-#include "PendingUefi.h"
+#include <uefi/Protocol/LoadedImage.h>
+#include <uefi/Protocol/SimpleFileSystem.h>
 
 namespace {
 

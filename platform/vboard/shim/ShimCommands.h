@@ -45,6 +45,7 @@ EFI_STATUS CmdBootMoments(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdCheckpointDatabase(const ScenarioLine &Line, ReportLine &Report);
 // FormCommands.cpp
 EFI_STATUS CmdSendForm(const ScenarioLine &Line, ReportLine &Report);
+EFI_STATUS CmdListForms(const ScenarioLine &Line, ReportLine &Report);
 // Menu.cpp
 EFI_STATUS CmdMenu(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdMenuItem(const ScenarioLine &Line, ReportLine &Report);
