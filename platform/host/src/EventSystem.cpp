@@ -8,9 +8,20 @@
 namespace host {
 namespace {
 
-constexpr UINT32 kKnownEventTypes =
-    EVT_TIMER | EVT_RUNTIME | EVT_NOTIFY_WAIT | EVT_NOTIFY_SIGNAL | EVT_SIGNAL_EXIT_BOOT_SERVICES |
-    EVT_SIGNAL_VIRTUAL_ADDRESS_CHANGE;
+// The event types the UEFI specification defines (each may also carry EVT_RUNTIME).
+constexpr UINT32 kValidEventTypes[] = {0,
+                                       EVT_TIMER,
+                                       EVT_NOTIFY_WAIT,
+                                       EVT_NOTIFY_SIGNAL,
+                                       EVT_TIMER | EVT_NOTIFY_WAIT,
+                                       EVT_TIMER | EVT_NOTIFY_SIGNAL,
+                                       EVT_SIGNAL_EXIT_BOOT_SERVICES,
+                                       EVT_SIGNAL_VIRTUAL_ADDRESS_CHANGE};
+
+bool IsValidEventType(UINT32 Type) {
+  Type &= ~UINT32(EVT_RUNTIME);
+  return std::find(std::begin(kValidEventTypes), std::end(kValidEventTypes), Type) != std::end(kValidEventTypes);
+}
 
 // EDK II's timer tick: what a periodic timer of period 0 means.
 constexpr uint64_t kTimerTick100ns = 100000;
@@ -105,7 +116,7 @@ EventSystem::EventRecord *EventSystem::Find(EFI_EVENT Event) const {
 
 EFI_STATUS EventSystem::CreateEvent(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY NotifyFunction,
                                     const VOID *NotifyContext, const EFI_GUID *EventGroup, EFI_EVENT *Event) {
-  if (Event == nullptr || (Type & ~kKnownEventTypes) != 0) {
+  if (Event == nullptr || !IsValidEventType(Type)) {
     return EFI_INVALID_PARAMETER;
   }
   std::optional<EFI_GUID> Group;
@@ -119,9 +130,6 @@ EFI_STATUS EventSystem::CreateEvent(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NO
     }
     Group = Type == EVT_SIGNAL_EXIT_BOOT_SERVICES ? kExitBootServicesEventGroup : kVirtualAddressChangeEventGroup;
     Type = EVT_NOTIFY_SIGNAL;
-  }
-  if ((Type & EVT_NOTIFY_WAIT) && (Type & EVT_NOTIFY_SIGNAL)) {
-    return EFI_INVALID_PARAMETER;
   }
   if (Type & (EVT_NOTIFY_WAIT | EVT_NOTIFY_SIGNAL)) {
     if (NotifyFunction == nullptr || NotifyTpl <= TPL_APPLICATION || NotifyTpl >= TPL_HIGH_LEVEL) {
