@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <uefi/IndustryStandard/Mbr.h>
@@ -11,6 +12,7 @@
 namespace {
 
 struct FfsSizeCase {
+  const char *Name;
   std::vector<uint8_t> SizeBytes;
   uint8_t Attributes;
   uint64_t ExtendedSize;
@@ -36,14 +38,16 @@ TEST_P(FfsFileSize, ReadsTheRightField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FfsFileSize,
-    testing::Values(FfsSizeCase{{0x18, 0x00, 0x00}, 0x00, 0, false, 24},
-                    FfsSizeCase{{0x34, 0x12, 0xAB}, FFS_ATTRIB_CHECKSUM, 0, false, 0xAB1234},
-                    FfsSizeCase{{0xFF, 0xFF, 0xFF}, 0x00, 0, false, 0xFFFFFF},
+    testing::Values(FfsSizeCase{"HeaderOnly", {0x18, 0x00, 0x00}, 0x00, 0, false, 24},
+                    FfsSizeCase{"ThreeBytes", {0x34, 0x12, 0xAB}, FFS_ATTRIB_CHECKSUM, 0, false, 0xAB1234},
+                    FfsSizeCase{"Largest24Bit", {0xFF, 0xFF, 0xFF}, 0x00, 0, false, 0xFFFFFF},
                     // Other attribute bits do not make a file large.
-                    FfsSizeCase{{0x20, 0x00, 0x00}, FFS_ATTRIB_FIXED | FFS_ATTRIB_DATA_ALIGNMENT, 0, false, 0x20},
-                    FfsSizeCase{{0x00, 0x00, 0x00}, FFS_ATTRIB_LARGE_FILE, 0x01000020, true, 0x01000020},
-                    FfsSizeCase{{0x00, 0x00, 0x00}, FFS_ATTRIB_LARGE_FILE | FFS_ATTRIB_CHECKSUM, 0x100000040ULL,
-                                true, 0x40}));
+                    FfsSizeCase{"OtherAttributes", {0x20, 0x00, 0x00}, FFS_ATTRIB_FIXED | FFS_ATTRIB_DATA_ALIGNMENT,
+                                0, false, 0x20},
+                    FfsSizeCase{"LargeFile", {0x00, 0x00, 0x00}, FFS_ATTRIB_LARGE_FILE, 0x01000020, true, 0x01000020},
+                    FfsSizeCase{"LargeFileLow32Bits", {0x00, 0x00, 0x00}, FFS_ATTRIB_LARGE_FILE | FFS_ATTRIB_CHECKSUM,
+                                0x100000040ULL, true, 0x40}),
+    [](const testing::TestParamInfo<FfsSizeCase> &Info) { return std::string(Info.param.Name); });
 
 TEST(SectionSize, ShortAndExtendedForms) {
   const uint8_t Short[] = {0x1C, 0x02, 0x00, EFI_SECTION_RAW};
