@@ -128,6 +128,7 @@ TEST(UnicodeSPrint, StringsCharactersAndSpecialTypes) {
       PRINT_CASE(u"caf\u00e9", u"%a", "caf\xe9"),  // bytes widen as unsigned
       PRINT_CASE(u"wide \u00c4\u20ac", u"%s", u"wide \u00c4\u20ac"),
       PRINT_CASE(u"abc", u"%.3s", u"abcdef"),
+      PRINT_CASE(u"       abc", u"%.10s", u"abc"),  // EDK II also pads a string to its precision
       PRINT_CASE(u"[  abc]", u"[%5s]", u"abc"),
       PRINT_CASE(u"[abc  ]", u"[%-5s]", u"abc"),
       PRINT_CASE(u"[abcdef]", u"[%3s]", u"abcdef"),  // width never cuts
