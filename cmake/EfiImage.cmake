@@ -23,6 +23,8 @@ function(efi_objects OUT TAG)
   foreach(def ${ARG_DEFINES})
     list(APPEND flags -D${def})
   endforeach()
+  # Headers generated in this directory (zul_hii_package) must exist before any of its objects is compiled.
+  get_property(generated DIRECTORY PROPERTY ZUL_EFI_GENERATED_HEADERS)
   foreach(src ${ARG_SOURCES})
     get_filename_component(abs ${src} ABSOLUTE)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
@@ -32,7 +34,7 @@ function(efi_objects OUT TAG)
       OUTPUT ${obj}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/efi-obj/${TAG}
       COMMAND ${EFI_CLANGXX} ${flags} -MD -MF ${obj}.d -c ${abs} -o ${obj}
-      DEPENDS ${abs}
+      DEPENDS ${abs} ${generated}
       DEPFILE ${obj}.d
       COMMENT "EFI  ${rel}"
       VERBATIM)
