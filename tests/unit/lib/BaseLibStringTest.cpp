@@ -32,7 +32,7 @@ TEST(StrCmp, OrdersByUnsignedCharacterValues) {
   const Case Cases[] = {
       {u"", u"", 0},          {u"abc", u"abc", 0},       {u"abc", u"abd", -1},     {u"abd", u"abc", 1},
       {u"ab", u"abc", -1},    {u"abc", u"ab", 1},        {u"\u00e9", u"e", 1},      {u"\uffff", u"a", 1},
-      {u"Linpus", u"linpus", -1},
+      {u"Backup", u"backup", -1},
   };
   for (const Case &C : Cases) {
     EXPECT_EQ(Sign(StrCmp(C.First, C.Second)), C.Expected) << std::u16string(C.First).size();
