@@ -72,7 +72,8 @@ std::u16string Utf8ToUtf16(std::string_view Text) {
       Valid = Valid && (Next & 0xC0) == 0x80;
       Code = (Code << 6) | (Next & 0x3F);
     }
-    if (!Valid || Code > 0x10FFFF || IsHighSurrogate(Code) || IsLowSurrogate(Code)) {
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are not UTF-8
+    if (!Valid || Code < kSmallest[Length] || Code > 0x10FFFF || IsHighSurrogate(Code) || IsLowSurrogate(Code)) {
       AppendUtf16(Out, kReplacement);
       I++;
       continue;

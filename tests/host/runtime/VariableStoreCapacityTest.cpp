@@ -54,6 +54,15 @@ TEST_F(CapacityTest, FullStoreRefusesWithoutChangingAnything) {
   EXPECT_EQ(SetVariable(u"D", kNvBs, Bytes(136)), EFI_SUCCESS);
 }
 
+TEST_F(CapacityTest, ShrinkingTheStoreKeepsVariablesButRefusesGrowth) {
+  ASSERT_EQ(SetVariable(u"A", kNvBs, Bytes(36)), EFI_SUCCESS);  // 100
+  mStore.SetLimits({.NonVolatileSize = 80, .VolatileSize = 300, .MaxVariableSize = 200});
+  EXPECT_EQ(Query(kNvBs), (Info{80, 0, 140}));
+  EXPECT_EQ(SetVariable(u"A", kNvBs | EFI_VARIABLE_APPEND_WRITE, Bytes(1)), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ(SetVariable(u"A", kNvBs, Bytes(16)), EFI_SUCCESS);  // 80: fits again
+  EXPECT_EQ(ReadBack(u"A"), Bytes(16));
+}
+
 TEST_F(CapacityTest, VariableLargerThanTheMaximumIsRefused) {
   EXPECT_EQ(SetVariable(u"A", kNvBs, Bytes(137)), EFI_INVALID_PARAMETER);
   EXPECT_EQ(SetVariable(u"A", kNvBs, Bytes(136)), EFI_SUCCESS);

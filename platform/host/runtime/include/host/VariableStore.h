@@ -44,6 +44,10 @@ class VariableStore {
   void MakeActive();
   static VariableStore *Active();
 
+  // Store sizes; changing them keeps every variable (a store may then be over-full and refuse all growth).
+  void SetLimits(VariableStoreLimits Limits) { mLimits = Limits; }
+  const VariableStoreLimits &Limits() const { return mLimits; }
+
   // The services themselves, with UEFI semantics. The EFIAPI thunks call these and count the call.
   EFI_STATUS GetVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 *Attributes, UINTN *DataSize, VOID *Data);
   EFI_STATUS SetVariable(const CHAR16 *Name, const EFI_GUID *Guid, UINT32 Attributes, UINTN DataSize,
