@@ -61,7 +61,7 @@ EFI_STATUS VariableStore::GetVariable(const CHAR16 *Name, const EFI_GUID *Guid, 
   std::u16string_view NameText(Name);
   mReadsByName[std::u16string(NameText)]++;
   auto Found = Find(NameText, *Guid);
-  if (NameText.empty() || Found == mVariables.end()) return EFI_NOT_FOUND;
+  if (NameText.empty() || Found == mVariables.end() || !Visible(*Found)) return EFI_NOT_FOUND;
 
   // Attributes are reported with EFI_BUFFER_TOO_SMALL too, so a caller can size and classify in one call.
   UINTN Needed = Found->Data.size();
@@ -128,11 +128,16 @@ EFI_STATUS VariableStore::Update(std::u16string_view Name, const EFI_GUID &Guid,
   UINT32 Stored = Attributes & ~EFI_VARIABLE_APPEND_WRITE;
   bool Deletes = (!Append && Data.empty()) || (Attributes & kAccessAttributes) == 0;
 
+  if (mAtRuntime && Exists && (Found->Attributes & EFI_VARIABLE_RUNTIME_ACCESS) == 0) return EFI_WRITE_PROTECTED;
   // An existing variable keeps its attributes: a write with other (non-zero) attributes is refused, even one
   // that would delete it, as EDK II's variable driver does.
   if (Exists && Attributes != 0 && Stored != Found->Attributes) return EFI_INVALID_PARAMETER;
   if (Append && Data.empty()) return EFI_SUCCESS;  // nothing to add, nothing deleted
   if (!Exists && Deletes) return EFI_NOT_FOUND;
+  if (mAtRuntime && Exists && !IsNonVolatile(Found->Attributes)) return EFI_WRITE_PROTECTED;
+  if (mAtRuntime && !Exists && (!IsNonVolatile(Stored) || (Stored & EFI_VARIABLE_RUNTIME_ACCESS) == 0)) {
+    return EFI_INVALID_PARAMETER;
+  }
   if (Exists && !Deletes && !Append && std::ranges::equal(Found->Data, Data)) {
     return EFI_SUCCESS;  // same contents: the store is not written
   }
@@ -168,9 +173,10 @@ EFI_STATUS VariableStore::GetNextVariableName(UINTN *NameSize, CHAR16 *Name, EFI
   auto Next = mVariables.begin();
   if (Length != 0) {
     auto Current = Find(std::u16string_view(Name, Length), *Guid);
-    if (Current == mVariables.end()) return EFI_INVALID_PARAMETER;
+    if (Current == mVariables.end() || !Visible(*Current)) return EFI_INVALID_PARAMETER;
     Next = std::next(Current);
   }
+  Next = std::find_if(Next, mVariables.end(), [this](const Variable &V) { return Visible(V); });
   if (Next == mVariables.end()) return EFI_NOT_FOUND;
 
   UINTN Needed = (Next->Name.size() + 1) * sizeof(CHAR16);
@@ -191,6 +197,7 @@ EFI_STATUS VariableStore::QueryVariableInfo(UINT32 Attributes, UINT64 *MaximumSt
   }
   if ((Attributes & kAccessAttributes) == 0 || (Attributes & ~kKnownAttributes) != 0) return EFI_INVALID_PARAMETER;
   if ((Attributes & kAccessAttributes) == EFI_VARIABLE_RUNTIME_ACCESS) return EFI_INVALID_PARAMETER;
+  if (mAtRuntime && (Attributes & EFI_VARIABLE_RUNTIME_ACCESS) == 0) return EFI_INVALID_PARAMETER;
   if ((Attributes & (EFI_VARIABLE_AUTHENTICATED_WRITE_ACCESS | EFI_VARIABLE_HARDWARE_ERROR_RECORD)) != 0) {
     return EFI_UNSUPPORTED;
   }
@@ -257,6 +264,10 @@ void VariableStore::FailWritesOf(std::u16string_view Name) { mFailingNames.empla
 void VariableStore::ClearFaults() {
   mWritesUntilFailure = 0;
   mFailingNames.clear();
+}
+
+bool VariableStore::Visible(const Variable &V) const {
+  return !mAtRuntime || (V.Attributes & EFI_VARIABLE_RUNTIME_ACCESS) != 0;
 }
 
 bool VariableStore::WriteShallFail(std::u16string_view Name) {

@@ -44,6 +44,11 @@ class VariableStore {
   void MakeActive();
   static VariableStore *Active();
 
+  // After ExitBootServices only runtime-access variables exist for the services, volatile ones are read-only and
+  // only non-volatile runtime-access variables may be created or changed.
+  void EnterRuntime() { mAtRuntime = true; }
+  bool AtRuntime() const { return mAtRuntime; }
+
   // Store sizes; changing them keeps every variable (a store may then be over-full and refuse all growth).
   void SetLimits(VariableStoreLimits Limits) { mLimits = Limits; }
   const VariableStoreLimits &Limits() const { return mLimits; }
@@ -96,6 +101,7 @@ class VariableStore {
   EFI_STATUS CheckRoom(const Variable *Existing, std::u16string_view Name, UINT32 Attributes,
                        UINT64 NewDataSize) const;
   bool WriteShallFail(std::u16string_view Name);
+  bool Visible(const Variable &V) const;
   std::vector<Variable>::iterator Find(std::u16string_view Name, const EFI_GUID &Guid);
   std::vector<Variable>::const_iterator Find(std::u16string_view Name, const EFI_GUID &Guid) const;
   Usage Used() const;
@@ -109,6 +115,7 @@ class VariableStore {
   std::map<std::u16string, uint64_t, std::less<>> mWritesByName;
   uint64_t mWritesUntilFailure = 0;  // 0 = no failure pending
   std::vector<std::u16string> mFailingNames;
+  bool mAtRuntime = false;
 };
 
 // Footprint of one variable in its store.
