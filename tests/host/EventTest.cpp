@@ -97,14 +97,17 @@ TEST_F(EventTest, NotificationsRunWhenTheTplDropsHighestFirstThenInSignalOrder) 
 
 TEST_F(EventTest, SignallingTwiceBeforeTheNotificationQueuesItOnce) {
   Probe &Once = Events.Make("once", TPL_CALLBACK);
+  Probe &Other = Events.Make("other", TPL_CALLBACK);
   EFI_TPL Old = Bs->RaiseTPL(TPL_NOTIFY);
   Bs->SignalEvent(Once.Event);
-  Bs->SignalEvent(Once.Event);
+  Bs->SignalEvent(Other.Event);
+  Bs->SignalEvent(Once.Event);  // neither a second run nor a later place in the queue
   Bs->RestoreTPL(Old);
-  EXPECT_EQ(Events.Order(), "once");
+  EXPECT_EQ(Events.Order(), "once other");
+  Events.Log.clear();
   // Once it ran, the event can be signalled again.
   Bs->SignalEvent(Once.Event);
-  EXPECT_EQ(Events.Order(), "once once");
+  EXPECT_EQ(Events.Order(), "once");
 }
 
 TEST_F(EventTest, NotificationSignalledFromANotificationPreemptsOnlyFromAboveItsTpl) {

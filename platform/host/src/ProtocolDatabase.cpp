@@ -583,9 +583,9 @@ EFI_STATUS ProtocolDatabase::LocateDevicePath(const EFI_GUID *Protocol, EFI_DEVI
     if (!Size) {
       continue;
     }
+    // Equal bytes up to the end of the handle's path mean equal nodes: each node's length is in its header.
     size_t PrefixSize = *Size - sizeof(EFI_DEVICE_PATH_PROTOCOL);
-    bool NodeAligned = std::find(SourceNodes.begin(), SourceNodes.end(), PrefixSize) != SourceNodes.end();
-    if (PrefixSize <= SourceSize && NodeAligned && std::memcmp(Source, Path, PrefixSize) == 0 &&
+    if (PrefixSize <= SourceSize && std::memcmp(Source, Path, PrefixSize) == 0 &&
         (Best == nullptr || PrefixSize > BestSize)) {
       Best = Handle;
       BestSize = PrefixSize;

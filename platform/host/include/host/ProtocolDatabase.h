@@ -6,7 +6,7 @@
 //  - RegisterProtocolNotify signals its event on every later InstallProtocolInterface and
 //    ReinstallProtocolInterface of the GUID, never for interfaces installed before the registration;
 //  - InstallMultipleProtocolInterfaces and UninstallMultipleProtocolInterfaces are all or nothing;
-//  - LocateDevicePath picks the handle whose device path is the longest node-aligned prefix.
+//  - LocateDevicePath picks the handle whose device path is the longest prefix.
 // Every service runs under a TPL_NOTIFY lock as in a DXE core, so the notifications it signals run when it
 // returns (or later, when the caller's TPL is higher).
 #pragma once
