@@ -1,0 +1,113 @@
+// EFI_HII_STRING_PROTOCOL on the model's database: strings by language, new strings, changed strings, and what an
+// exported string package then holds.
+#include "HiiBoard.h"
+
+#include <host/hii/HiiDatabase.h>
+
+namespace host::test {
+namespace {
+
+class StringTest : public HiiBoard {
+ protected:
+  // The string as GetString returns it, or the status when it fails.
+  std::pair<EFI_STATUS, std::u16string> Get(const char *Language, EFI_STRING_ID Id) {
+    CHAR16 Buffer[64];
+    UINTN Size = sizeof(Buffer);
+    EFI_STATUS Status = Strings->GetString(Strings, Language, Driver.HiiHandle, Id, Buffer, &Size, nullptr);
+    return {Status, EFI_ERROR(Status) ? u"" : std::u16string(Buffer)};
+  }
+
+  EFI_HII_STRING_PROTOCOL *Strings = Locate<EFI_HII_STRING_PROTOCOL>();
+};
+
+TEST_F(StringTest, GetsByLanguageWithTheStatusesOfTheUefiSpecification) {
+  EXPECT_EQ(Get("en-US", STR_MODE), std::make_pair(EFI_SUCCESS, std::u16string(u"Mode")));
+  EXPECT_EQ(Get("EN-us", STR_MODE).first, EFI_SUCCESS) << "language tags compare without case";
+  EXPECT_EQ(Get("fr-FR", STR_MODE).first, EFI_INVALID_LANGUAGE) << "the string exists in another language";
+  EXPECT_EQ(Get("en-US", 0x7FFF).first, EFI_NOT_FOUND);
+  EXPECT_EQ(Get("en-US", 0).first, EFI_INVALID_PARAMETER);
+
+  UINTN Size = 2;
+  CHAR16 Small[1];
+  EXPECT_EQ(Strings->GetString(Strings, "en-US", Driver.HiiHandle, STR_MODE, Small, &Size, nullptr),
+            EFI_BUFFER_TOO_SMALL);
+  EXPECT_EQ(Size, sizeof(u"Mode"));
+  CHAR8 Languages[16];
+  UINTN LanguagesSize = sizeof(Languages);
+  ASSERT_EQ(Strings->GetLanguages(Strings, Driver.HiiHandle, Languages, &LanguagesSize), EFI_SUCCESS);
+  EXPECT_STREQ(Languages, "en-US");
+}
+
+TEST_F(StringTest, NewStringTakesTheNextIdAndSetStringChangesOnlyItsLanguage) {
+  EFI_STRING_ID First = 0, Second = 0;
+  ASSERT_EQ(Strings->NewString(Strings, Driver.HiiHandle, &First, "en-US", nullptr,
+                               const_cast<CHAR16 *>(u"Partition 1"), nullptr),
+            EFI_SUCCESS);
+  ASSERT_EQ(Strings->NewString(Strings, Driver.HiiHandle, &Second, "en-US", nullptr,
+                               const_cast<CHAR16 *>(u"Partition 2"), nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(First, STR_EMPTY + 1) << "after the last string of the compiled package";
+  EXPECT_EQ(Second, First + 1);
+
+  EXPECT_EQ(Strings->SetString(Strings, Driver.HiiHandle, STR_MODE, "en-US", const_cast<CHAR16 *>(u"Modus"), nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(Get("en-US", STR_MODE).second, u"Modus");
+  EXPECT_EQ(Strings->SetString(Strings, Driver.HiiHandle, STR_MODE, "de-DE", const_cast<CHAR16 *>(u"x"), nullptr),
+            EFI_NOT_FOUND);
+  EXPECT_EQ(Strings->SetString(Strings, Driver.HiiHandle, 0x7000, "en-US", const_cast<CHAR16 *>(u"x"), nullptr),
+            EFI_NOT_FOUND);
+
+  // A new language needs its name; afterwards both languages know the new ID.
+  EFI_STRING_ID German = 0;
+  EXPECT_EQ(Strings->NewString(Strings, Driver.HiiHandle, &German, "de-DE", nullptr, const_cast<CHAR16 *>(u"Ja"),
+                               nullptr),
+            EFI_INVALID_PARAMETER);
+  ASSERT_EQ(Strings->NewString(Strings, Driver.HiiHandle, &German, "de-DE", u"Deutsch", const_cast<CHAR16 *>(u"Ja"),
+                               nullptr),
+            EFI_SUCCESS);
+  EXPECT_EQ(Get("de-DE", German).second, u"Ja");
+  EXPECT_EQ(Get("de-DE", STR_MODE).first, EFI_NOT_FOUND);
+  EXPECT_EQ(Get("en-US", German).first, EFI_SUCCESS);
+}
+
+TEST_F(StringTest, ExportedStringPackageCarriesChangedAndNewStrings) {
+  EFI_STRING_ID Added = 0;
+  ASSERT_EQ(Strings->NewString(Strings, Driver.HiiHandle, &Added, "en-US", nullptr, const_cast<CHAR16 *>(u"Added"),
+                               nullptr),
+            EFI_SUCCESS);
+  ASSERT_EQ(Strings->SetString(Strings, Driver.HiiHandle, STR_OFF, "en-US", const_cast<CHAR16 *>(u"Aus"), nullptr),
+            EFI_SUCCESS);
+  const hii::PackageListRecord *Record = Hii.Database().Find(Driver.HiiHandle);
+  ASSERT_NE(Record, nullptr);
+  std::vector<uint8_t> Package = hii::BuildStringPackage(Record->StringPackages.front());
+  auto Read = hii::ParseStringPackage(Package);
+  ASSERT_TRUE(Read.has_value());
+  EXPECT_EQ(Read->Language, "en-US");
+  EXPECT_EQ(Read->Strings.at(1), u"English");
+  EXPECT_EQ(Read->Strings.at(STR_OFF), u"Aus");
+  EXPECT_EQ(Read->Strings.at(Added), u"Added");
+  EXPECT_EQ(Read->Strings.at(STR_EMPTY), u"");
+}
+
+TEST(StringPackage, GapsAreWrittenAsSkipBlocksAndReadBack) {
+  hii::StringPackage Strings;
+  Strings.Language = "en-US";
+  Strings.LanguageName = 1;
+  Strings.Strings = {{1, u"English"}, {2, u"Two"}, {300, u"Three hundred"}};
+  Strings.MaxStringId = 302;
+  auto Read = hii::ParseStringPackage(hii::BuildStringPackage(Strings));
+  ASSERT_TRUE(Read.has_value());
+  EXPECT_EQ(Read->Strings, Strings.Strings);
+  EXPECT_EQ(Read->MaxStringId, 302);
+  // A package cut short anywhere is refused, never read past its end.
+  std::vector<uint8_t> Bytes = hii::BuildStringPackage(Strings);
+  for (size_t Cut = 1; Cut < Bytes.size(); Cut += 7) {
+    std::vector<uint8_t> Short(Bytes.begin(), Bytes.end() - Cut);
+    Short[0] = static_cast<uint8_t>(Short.size());  // a header that agrees with the shorter package
+    Short[1] = static_cast<uint8_t>(Short.size() >> 8);
+    EXPECT_FALSE(hii::ParseStringPackage(Short).has_value()) << Cut;
+  }
+}
+
+}  // namespace
+}  // namespace host::test
