@@ -44,6 +44,7 @@ def test(build):
     every_day = board.screen("3-every-day")
     check("RTC Wake Time" in every_day and "Day of Month" not in every_day,
           "By Every Day must show the time question only:\n" + every_day)
+    check("[00:00:00]" in every_day, "the time question must show hour, minute and second:\n" + every_day)
 
     board.boot(f"load WakeAlarmSetup.efi\ngetvar WakeAlarmSetup {WAKE_GUID}\nshutdown\n")
     stored = board.variables(varstore_dump).get(("WakeAlarmSetup", WAKE_GUID))

@@ -35,7 +35,14 @@ VOID ShowMenu() {
     Print(u"\r\n");
   }
   Print(u"  C. Leave the shim (the firmware's boot manager goes on)\r\n");
-  Print(u"  S. Shut down\r\n\r\nPress a key: ");
+  Print(u"  S. Shut down\r\n\r\nLast report line: ");
+  CHAR16 Last[128];
+  const CHAR8 *Line = LastReportLine();
+  UINTN Length = 0;
+  for (; Line[Length] != 0 && Length < ARRAY_SIZE(Last) - 1; Length++) Last[Length] = static_cast<CHAR16>(Line[Length]);
+  Last[Length] = 0;
+  Print(Last);
+  Print(u"\r\n\r\nPress a key: ");
 }
 
 CHAR16 WaitForKey() {

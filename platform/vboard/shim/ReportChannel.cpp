@@ -6,6 +6,7 @@ namespace {
 
 constexpr UINT16 kDebugConsolePort = 0x402;
 constexpr CHAR8 kHexDigits[] = "0123456789ABCDEF";
+CHAR8 mLastLine[121];
 
 VOID WritePort(UINT8 Value) {
   __asm__ __volatile__("outb %b0, %w1" : : "a"(Value), "Nd"(kDebugConsolePort));
@@ -127,7 +128,12 @@ ReportLine &ReportLine::Bytes(const VOID *Data, UINTN Size) {
   return *this;
 }
 
+const CHAR8 *LastReportLine() { return mLastLine; }
+
 VOID ReportLine::End() {
+  UINTN Kept = mLength < sizeof(mLastLine) - 1 ? mLength : sizeof(mLastLine) - 1;
+  for (UINTN Index = 0; Index < Kept; Index++) mLastLine[Index] = mBuffer[Index];
+  mLastLine[Kept] = 0;
   ReportWriteBytes(mBuffer, mLength);
   ReportWriteBytes("\n", 1);
   EchoOnConsole(mBuffer, mLength);

@@ -27,5 +27,8 @@ class ReportLine {
   UINTN mLength = 0;
 };
 
+// The last line ended (cut to 120 characters), for the menu to show the result of what the person chose.
+const CHAR8 *LastReportLine();
+
 // Writes raw bytes to the report channel.
 VOID ReportWriteBytes(const CHAR8 *Text, UINTN Length);
