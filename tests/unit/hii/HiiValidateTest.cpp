@@ -1,0 +1,91 @@
+// The IFR walker of HiiValidateSettings, run over the RTC Wake Up page's real package (as the build generates
+// it): stored bytes against the one-of options and the numeric range, and the bytes the request did not cover.
+#include <lib/UefiHiiLib/HiiIfrValidate.h>
+
+#include <vector>
+
+#include "FakeBootServices.h"
+#include "WakeAlarmSetupGoldenHii.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A package list (header, the page's form package, end package) around the generated form array.
+Bytes WakeAlarmPackageList() {
+  uint32_t Prefixed;
+  __builtin_memcpy(&Prefixed, WakeAlarmSetupGoldenBin, 4);
+  Bytes List(20, 0);
+  List.insert(List.end(), WakeAlarmSetupGoldenBin + 4, WakeAlarmSetupGoldenBin + Prefixed);
+  List.insert(List.end(), {0x04, 0x00, 0x00, 0xDF});
+  uint32_t Length = static_cast<uint32_t>(List.size());
+  __builtin_memcpy(List.data() + 16, &Length, 4);
+  return List;
+}
+
+EFI_GUID mWakeGuid = {0x74A53716, 0xBF54, 0x4F03, {0xBF, 0x02, 0x6B, 0xA5, 0xF3, 0x6E, 0xD3, 0x41}};
+
+TEST(HiiIfrValidate, FindsTheVarStoreByGuidAndName) {
+  Bytes List = WakeAlarmPackageList();
+  ByteSpan Span(List.data(), List.size());
+  HII_VARSTORE_MATCH Match{};
+  ASSERT_TRUE(InternalHiiFindVarStore(Span, &mWakeGuid, u"WakeAlarmSetup", &Match));
+  EXPECT_EQ(Match.VarStoreId, 0xD000);
+  EXPECT_EQ(Match.Size, 5);
+  EXPECT_FALSE(InternalHiiFindVarStore(Span, &mWakeGuid, u"WakeAlarmSetu", &Match));
+  EXPECT_FALSE(InternalHiiFindVarStore(Span, &mWakeGuid, u"WakeAlarmSetupX", &Match));
+  EFI_GUID Other = mWakeGuid;
+  Other.Data4[7]++;
+  EXPECT_FALSE(InternalHiiFindVarStore(Span, &Other, u"WakeAlarmSetup", &Match));
+}
+
+struct SettingsCase {
+  Bytes Stored;
+  bool Valid;
+};
+
+class HiiIfrValidateSettings : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(HiiIfrValidateSettings, OptionsAndRangesDecide) {
+  Bytes List = WakeAlarmPackageList();
+  Bytes Covered(5, 1);
+  EXPECT_EQ(InternalHiiValidateBlock(ByteSpan(List.data(), List.size()), 0xD000, GetParam().Stored.data(),
+                                     Covered.data(), 5) != FALSE,
+            GetParam().Valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HiiIfrValidateSettings,
+                         ::testing::Values(SettingsCase{{0, 0, 0, 0, 1}, true},    // the defaults
+                                           SettingsCase{{2, 23, 59, 59, 31}, true},
+                                           SettingsCase{{1, 99, 99, 99, 1}, true},  // time is not range-checked
+                                           SettingsCase{{3, 0, 0, 0, 1}, false},   // no such option
+                                           SettingsCase{{0xFF, 0, 0, 0, 1}, false},
+                                           SettingsCase{{0, 0, 0, 0, 0}, false},   // day below 1
+                                           SettingsCase{{0, 0, 0, 0, 32}, false}));
+
+TEST(HiiIfrValidate, OnlyCoveredBytesAndTheNamedVarStoreAreChecked) {
+  Bytes List = WakeAlarmPackageList();
+  ByteSpan Span(List.data(), List.size());
+  Bytes Stored = {0, 0, 0, 0, 0};  // day 0 is out of range ...
+  Bytes Covered = {1, 1, 1, 1, 0};  // ... but was not part of the settings being checked
+  EXPECT_TRUE(InternalHiiValidateBlock(Span, 0xD000, Stored.data(), Covered.data(), 5));
+  Stored = {7, 0, 0, 0, 0};
+  Covered = {1, 1, 1, 1, 1};
+  EXPECT_TRUE(InternalHiiValidateBlock(Span, 0x1234, Stored.data(), Covered.data(), 5));
+}
+
+TEST(HiiIfrValidate, MalformedPackagesFailTheCheck) {
+  Bytes List = WakeAlarmPackageList();
+  Bytes Stored = {0, 0, 0, 0, 1};
+  Bytes Covered(5, 1);
+  for (size_t Cut : {size_t{25}, size_t{60}, List.size() - 6}) {
+    Bytes Truncated = List;
+    // Claim the original lengths while giving fewer bytes.
+    Truncated.resize(Cut);
+    EXPECT_FALSE(InternalHiiValidateBlock(ByteSpan(Truncated.data(), Truncated.size()), 0xD000, Stored.data(),
+                                          Covered.data(), 5))
+        << "cut at " << Cut;
+  }
+}
+
+}  // namespace
