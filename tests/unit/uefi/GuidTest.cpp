@@ -14,6 +14,7 @@
 #include <uefi/Guid/GlobalVariable.h>
 #include <uefi/Guid/LegacyDevOrder.h>
 #include <uefi/Guid/LzmaDecompress.h>
+#include <uefi/Guid/MdeModuleHii.h>
 #include <uefi/Pi/PiHob.h>
 #include <uefi/Protocol/BlockIo.h>
 #include <uefi/Protocol/Decompress.h>
@@ -22,13 +23,19 @@
 #include <uefi/Protocol/DevicePathUtilities.h>
 #include <uefi/Protocol/DiskIo.h>
 #include <uefi/Protocol/FirmwareVolume2.h>
+#include <uefi/Protocol/FormBrowser2.h>
 #include <uefi/Protocol/GraphicsOutput.h>
+#include <uefi/Protocol/HiiConfigAccess.h>
+#include <uefi/Protocol/HiiConfigRouting.h>
+#include <uefi/Protocol/HiiDatabase.h>
+#include <uefi/Protocol/HiiString.h>
 #include <uefi/Protocol/LegacyBios.h>
 #include <uefi/Protocol/LoadedImage.h>
 #include <uefi/Protocol/PartitionInfo.h>
 #include <uefi/Protocol/PiPcd.h>
 #include <uefi/Protocol/SimpleFileSystem.h>
 #include <uefi/Protocol/SimpleTextIn.h>
+#include <uefi/Protocol/SimpleTextInEx.h>
 #include <uefi/Protocol/SimpleTextOut.h>
 #include <uefi/Protocol/Variable.h>
 #include <uefi/Protocol/VariableWrite.h>
@@ -78,6 +85,13 @@ const std::vector<GuidCase> &AllGuids() {
       {"SimpleFileSystem", &gEfiSimpleFileSystemProtocolGuid, "964E5B22-6459-11D2-8E39-00A0C969723B"},
       {"SimpleTextIn", &gEfiSimpleTextInProtocolGuid, "387477C1-69C7-11D2-8E39-00A0C969723B"},
       {"SimpleTextOut", &gEfiSimpleTextOutProtocolGuid, "387477C2-69C7-11D2-8E39-00A0C969723B"},
+      {"SimpleTextInputEx", &gEfiSimpleTextInputExProtocolGuid, "DD9E7534-7762-4698-8C14-F58517A625AA"},
+      {"HiiDatabase", &gEfiHiiDatabaseProtocolGuid, "EF9FC172-A1B2-4693-B327-6D32FC416042"},
+      {"HiiString", &gEfiHiiStringProtocolGuid, "0FD96974-23AA-4CDC-B9CB-98D17750322A"},
+      {"HiiConfigRouting", &gEfiHiiConfigRoutingProtocolGuid, "587E72D7-CC50-4F79-8209-CA291FC1A10F"},
+      {"HiiConfigAccess", &gEfiHiiConfigAccessProtocolGuid, "330D4706-F2A0-4E4F-A369-B66FA8D54385"},
+      {"FormBrowser2", &gEfiFormBrowser2ProtocolGuid, "B9D4C360-BCFB-4F9B-9298-53C136982258"},
+      {"IfrTiano", &gEfiIfrTianoGuid, "0F0B1735-87A0-4193-B266-538C38AF48CE"},
       {"VariableArch", &gEfiVariableArchProtocolGuid, "1E5668E2-8481-11D4-BCF1-0080C73C8881"},
       {"VariableWriteArch", &gEfiVariableWriteArchProtocolGuid, "6441F818-6362-4E44-B570-7DBA31DD2453"},
       {"PartTypeUnused", &gEfiPartTypeUnusedGuid, "00000000-0000-0000-0000-000000000000"},
