@@ -107,6 +107,11 @@ void FormBrowser::LoadStorages() {
         One.Loaded = !EFI_ERROR(ConfigToBlock(Body, One.Edit).Status);
       }
     }
+    for (const auto &[Platform, Bytes] : mPlatformVarStores) {
+      if (One.Loaded || !(Platform.Guid == Store.Guid) || Platform.Name != Store.Name) continue;
+      std::copy_n(Bytes.begin(), std::min(Bytes.size(), One.Edit.size()), One.Edit.begin());
+      One.Loaded = true;
+    }
     S.Storages.push_back(std::move(One));
   }
   // A varstore that could not be loaded starts from the standard defaults, as EDK II's browser does.
@@ -155,6 +160,16 @@ std::vector<uint8_t> FormBrowser::EditBuffer(std::u16string_view VarStoreName) c
     if (One.Store.Name == VarStoreName) return One.Edit;
   }
   return {};
+}
+
+void FormBrowser::SetPlatformVarStore(const EFI_GUID &Guid, std::u16string_view Name, std::vector<uint8_t> Bytes) {
+  IfrVarStore Store;
+  Store.Guid = Guid;
+  Store.Name = Name;
+  std::erase_if(mPlatformVarStores, [&](const auto &Entry) {
+    return Entry.first.Guid == Guid && Entry.first.Name == Name;
+  });
+  mPlatformVarStores.emplace_back(std::move(Store), std::move(Bytes));
 }
 
 // ---- Values and conditions ----------------------------------------------------------------------------------------

@@ -276,3 +276,20 @@ TEST_F(BrowserTest, SendFormRunsTheUserScriptAndReportsAReset) {
 
 }  // namespace
 }  // namespace host::test
+
+namespace host::test {
+namespace {
+
+TEST_F(BrowserTest, PlatformVarStoreStandsInWhenTheRoutingCannotLoadIt) {
+  // Without the variable the flags come from the defaults (Level hidden); a platform varstore supplies them.
+  Board.Variables().Erase(u"TestFlags", gTestFlagsGuid);
+  Browser().SetPlatformVarStore(gTestFlagsGuid, u"TestFlags", {1, 1});
+  ASSERT_EQ(Browser().Open(gTestPageGuid), EFI_SUCCESS);
+  EXPECT_TRUE(Browser().Question(u"Level").has_value());
+  EXPECT_TRUE(Browser().Question(u"Clock")->Grayed);
+  EXPECT_EQ(Browser().Submit(), EFI_SUCCESS);
+  EXPECT_FALSE(Board.Variables().Contains(u"TestFlags", gTestFlagsGuid)) << "the browser never creates it";
+}
+
+}  // namespace
+}  // namespace host::test

@@ -93,6 +93,11 @@ class FormBrowser {
   EFI_STATUS SendForm(EFI_HII_HANDLE *Handles, UINTN HandleCount, const EFI_GUID *FormSetGuid, EFI_FORM_ID FormId,
                       EFI_BROWSER_ACTION_REQUEST *ActionRequest);
 
+  // Contents for a buffer varstore that belongs to the platform rather than the page's driver (for example a
+  // board setup varstore a page's conditions read): used when loading it through the routing fails, before the
+  // defaults would be taken. Real boards serve such a varstore from their own setup driver.
+  void SetPlatformVarStore(const EFI_GUID &Guid, std::u16string_view Name, std::vector<uint8_t> Bytes);
+
   // What the browser did, for tests.
   const std::vector<CallbackRecord> &Callbacks() const { return mCallbacks; }
   void ClearCallbacks() { mCallbacks.clear(); }
@@ -145,6 +150,7 @@ class FormBrowser {
   std::optional<Session> mSession;
   std::vector<CallbackRecord> mCallbacks;
   UserScript mScript;
+  std::vector<std::pair<IfrVarStore, std::vector<uint8_t>>> mPlatformVarStores;
   bool mResetRequired = false;
   bool mExitRequested = false;
 };
