@@ -15,6 +15,11 @@ namespace {
 // "&OFFSET=0&WIDTH=" (16 characters), 16 hexadecimal digits and the terminator.
 constexpr UINTN BLOCK_ELEMENT_CHARS = 33;
 
+// Successful PageRouteConfig calls of this image. HiiSetToDefaults reports success also when the config routing
+// could not hand out the default configuration (it skips a varstore whose defaults it cannot get, whatever the
+// reason, as EDK II's library does); the count tells whether the defaults really reached the page.
+UINTN mSettingsRouted = 0;
+
 // A record whose buffer was never allocated (its installation stopped early) has no varstore to exchange.
 bool HasSettings(const SetupPagePrivate *Private) {
   return Private->VariableName != NULL && Private->VariableBuffer != NULL;
@@ -42,9 +47,11 @@ EFI_STATUS StoreSettings(SetupPagePrivate *Private) {
 }
 
 // No stored settings usable: route the form's standard defaults into the page (which stores them through
-// PageRouteConfig), take the browser's copy if one is open, and store the buffer.
+// PageRouteConfig), take the browser's copy if one is open, and store the buffer. Defaults that never reached
+// the page are not established: the zero-filled buffer is not stored in their place.
 EFI_STATUS StoreFormDefaults(SetupPagePrivate *Private, EFI_STRING Header) {
-  if (!HiiSetToDefaults(Header, EFI_HII_DEFAULT_CLASS_STANDARD)) {
+  UINTN RoutedBefore = mSettingsRouted;
+  if (!HiiSetToDefaults(Header, EFI_HII_DEFAULT_CLASS_STANDARD) || mSettingsRouted == RoutedBefore) {
     return EFI_NOT_FOUND;
   }
   HiiGetBrowserData(&Private->VariableGuid, Private->VariableName, Private->VariableSize, Private->VariableBuffer);
@@ -109,6 +116,7 @@ EFI_STATUS EFIAPI PageRouteConfig(IN CONST EFI_HII_CONFIG_ACCESS_PROTOCOL *This,
   }
   // The browser already holds the new settings; a failed write leaves the old ones stored until the next submit.
   StoreSettings(Private);
+  mSettingsRouted++;
   return EFI_SUCCESS;
 }
 

@@ -1,0 +1,151 @@
+// WakeAlarmSetup at its entry point: the page is installed there, its settings loaded or its defaults stored, and a
+// failed installation leaves nothing behind that points into the image the firmware then unloads.
+#include "WakeAlarmBoard.h"
+
+#include <cstring>
+#include <string>
+
+namespace wakealarm::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class WakeAlarmBoot : public WakeAlarmBoard {};
+
+TEST_F(WakeAlarmBoot, FirstBootStoresTheFormDefaults) {
+  ASSERT_EQ(StartDriver(), EFI_SUCCESS);
+  EXPECT_EQ(StoredSettings(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x01}));
+  EXPECT_EQ(PageHandles().size(), 1u);
+  EXPECT_EQ(PagePackageLists(), 1u);
+  EXPECT_TRUE(Board.Violations().empty()) << Board.Violations().front();
+}
+
+TEST_F(WakeAlarmBoot, ValidStoredSettingsAreKeptAsTheyAre) {
+  // Day 31 is accepted whatever the month; the page never compares it with a calendar.
+  StoreSettings({0x02, 0x17, 0x3B, 0x3B, 0x1F});
+  Board.Variables().ResetCounters();
+  ASSERT_EQ(StartDriver(), EFI_SUCCESS);
+  EXPECT_EQ(StoredSettings(), (Bytes{0x02, 0x17, 0x3B, 0x3B, 0x1F}));
+  EXPECT_EQ(Board.Variables().Changes(), 0u);
+}
+
+// Stored bytes outside the form's options or range fail the installation, and with it the entry point.
+struct InvalidStored {
+  const char *Why;
+  Bytes Stored;
+};
+
+class WakeAlarmInvalidStored : public WakeAlarmBoard, public ::testing::WithParamInterface<InvalidStored> {};
+
+TEST_P(WakeAlarmInvalidStored, FailsTheEntryAndLeavesNothingInstalled) {
+  StoreSettings(GetParam().Stored);
+  EXPECT_EQ(StartDriver(), EFI_NOT_FOUND);
+  // The firmware unloads a driver whose entry fails: no handle keeps the page's interfaces, no package list
+  // names the page, and the model saw nothing pointing into the unloaded image.
+  EXPECT_TRUE(PageHandles().empty());
+  EXPECT_EQ(PagePackageLists(), 0u);
+  EXPECT_TRUE(Board.Violations().empty()) << Board.Violations().front();
+  // The invalid settings are not replaced by defaults.
+  EXPECT_EQ(StoredSettings(), GetParam().Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutOfRange, WakeAlarmInvalidStored,
+                         ::testing::Values(InvalidStored{"WakeModeThree", {0x03, 0x00, 0x00, 0x00, 0x01}},
+                                           InvalidStored{"WakeModeMax", {0xFF, 0x00, 0x00, 0x00, 0x01}},
+                                           InvalidStored{"DayZero", {0x01, 0x06, 0x00, 0x00, 0x00}},
+                                           InvalidStored{"DayThirtyTwo", {0x02, 0x06, 0x00, 0x00, 0x20}}),
+                         [](const auto &Info) { return std::string(Info.param.Why); });
+
+TEST_F(WakeAlarmBoot, StoredVariableLongerThanThePageIsReplacedByDefaults) {
+  // GetVariable refuses the page-sized buffer and reports the longer size; the page must not take that size.
+  StoreSettings({0x02, 0x01, 0x02, 0x03, 0x04, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
+  ASSERT_EQ(StartDriver(), EFI_SUCCESS);
+  EXPECT_EQ(StoredSettings(), (Bytes{0x00, 0x00, 0x00, 0x00, 0x01}));
+  EXPECT_TRUE(Board.Violations().empty()) << Board.Violations().front();
+}
+
+TEST_F(WakeAlarmBoot, DefaultsThatCannotBeStoredFailTheEntryCleanly) {
+  Board.Variables().FailWritesOf(u"WakeAlarmSetup");
+  EXPECT_EQ(StartDriver(), EFI_DEVICE_ERROR);
+  EXPECT_FALSE(StoredSettings().has_value());
+  EXPECT_TRUE(PageHandles().empty());
+  EXPECT_EQ(PagePackageLists(), 0u);
+  EXPECT_TRUE(Board.Violations().empty()) << Board.Violations().front();
+}
+
+TEST_F(WakeAlarmBoot, PageHandleCarriesTheVendorDevicePathOfTheFormSet) {
+  ASSERT_EQ(StartDriver(), EFI_SUCCESS);
+  ASSERT_EQ(PageHandles().size(), 1u);
+  const auto *Path =
+      static_cast<const uint8_t *>(Board.Protocols().Interface(PageHandles().front(), gEfiDevicePathProtocolGuid));
+  ASSERT_NE(Path, nullptr);
+  Bytes Expected = {0x04, 0x03, 0x14, 0x00};
+  const auto *Guid = reinterpret_cast<const uint8_t *>(&kWakeAlarmGuid);
+  Expected.insert(Expected.end(), Guid, Guid + sizeof(EFI_GUID));
+  Expected.insert(Expected.end(), {0x7F, 0xFF, 0x04, 0x00});
+  EXPECT_EQ(Bytes(Path, Path + Expected.size()), Expected);
+  // The package list was registered for that handle, so config strings with this PATH= reach the page.
+  ASSERT_EQ(PagePackageLists(), 1u);
+  for (const auto &Record : Hii.Database().Records()) {
+    if (Record->Guid == kWakeAlarmGuid) {
+      EXPECT_EQ(Record->DriverHandle, PageHandles().front());
+      EXPECT_EQ(Record->DevicePath, Expected);
+    }
+  }
+}
+
+TEST(WakeAlarmWithoutHii, ConfigRoutingMissingFailsBeforeAnythingIsInstalled) {
+  host::Platform Board;
+  EFI_HANDLE Image = nullptr;
+  EFI_STATUS Status = EFI_NOT_STARTED;
+  Board.RunBoot([&] { Status = Board.LoadAndStart(host::Platform::HostImagePath("WakeAlarmSetup"), &Image); });
+  EXPECT_EQ(Status, EFI_NOT_FOUND);
+  EXPECT_TRUE(Board.Protocols().HandlesWith(gEfiHiiConfigAccessProtocolGuid).empty());
+  EXPECT_FALSE(Board.Variables().Contains(u"WakeAlarmSetup", kWakeAlarmGuid));
+  EXPECT_TRUE(Board.Violations().empty()) << Board.Violations().front();
+}
+
+// Every pool allocation of the entry point, failed in turn: the entry either succeeds with a whole page or fails
+// with nothing of the page left installed and nothing of the driver left allocated.
+TEST(WakeAlarmAllocationFailures, EveryFailureEndsWithAWholePageOrNone) {
+  uint64_t Allocations = 0;
+  {
+    host::Platform Board;
+    Board.Emplace<host::HiiProvider>();
+    uint64_t Before = Board.Pool().AllocationCount();
+    Board.RunBoot([&] { Board.LoadAndStart(host::Platform::HostImagePath("WakeAlarmSetup")); });
+    Allocations = Board.Pool().AllocationCount() - Before;
+  }
+  ASSERT_GT(Allocations, 3u);
+  for (uint64_t Nth = 1; Nth <= Allocations; Nth++) {
+    SCOPED_TRACE("allocation " + std::to_string(Nth) + " of " + std::to_string(Allocations) + " fails");
+    host::Platform Board;
+    host::HiiProvider &Hii = Board.Emplace<host::HiiProvider>();
+    EFI_HANDLE Image = nullptr;
+    EFI_STATUS Status = EFI_NOT_STARTED;
+    Board.Pool().FailAllocation(Nth);
+    Board.RunBoot([&] { Status = Board.LoadAndStart(host::Platform::HostImagePath("WakeAlarmSetup"), &Image); });
+    EXPECT_TRUE(Board.Violations().empty()) << Board.Violations().front();
+    size_t PageLists = 0;
+    for (const auto &Record : Hii.Database().Records()) {
+      PageLists += Record->Guid == kWakeAlarmGuid ? 1 : 0;
+    }
+    size_t Handles = Board.Protocols().HandlesWith(gEfiHiiConfigAccessProtocolGuid).size();
+    if (EFI_ERROR(Status)) {
+      EXPECT_EQ(Handles, 0u);
+      EXPECT_EQ(PageLists, 0u);
+      if (Image != nullptr) {
+        EXPECT_EQ(Board.Pool().OutstandingCount(Image), 0u);
+      }
+    } else {
+      EXPECT_EQ(Handles, 1u);
+      EXPECT_EQ(PageLists, 1u);
+      auto Stored = Board.Variables().Get(u"WakeAlarmSetup", kWakeAlarmGuid);
+      ASSERT_TRUE(Stored.has_value());
+      EXPECT_EQ(Stored->Data, (Bytes{0x00, 0x00, 0x00, 0x00, 0x01}));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace wakealarm::test
