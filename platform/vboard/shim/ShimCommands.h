@@ -46,6 +46,13 @@ EFI_STATUS CmdCheckpointDatabase(const ScenarioLine &Line, ReportLine &Report);
 // FormCommands.cpp
 EFI_STATUS CmdSendForm(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdListForms(const ScenarioLine &Line, ReportLine &Report);
+// PlatformServices.cpp
+EFI_STATUS CmdPcdName(const ScenarioLine &Line, ReportLine &Report);
+EFI_STATUS CmdLegacyBios(const ScenarioLine &Line, ReportLine &Report);
+EFI_STATUS CmdBbsEntry(const ScenarioLine &Line, ReportLine &Report);
+EFI_STATUS CmdBbsReport(const ScenarioLine &Line, ReportLine &Report);
+EFI_STATUS CmdFlashService(const ScenarioLine &Line, ReportLine &Report);
+EFI_STATUS CmdProbe(const ScenarioLine &Line, ReportLine &Report);
 // Menu.cpp
 EFI_STATUS CmdMenu(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdMenuItem(const ScenarioLine &Line, ReportLine &Report);
