@@ -9,10 +9,16 @@
 namespace host::hii {
 namespace {
 
+// "%04x": at least four lower-case hex digits.
 std::u16string Hex4(uint64_t Value) {
-  std::u16string Out = BlockRequestElements(std::vector<BlockName>{{Value, 0}});
-  // "&OFFSET=xxxx&WIDTH=0000": keep the offset digits only.
-  return Out.substr(8, Out.find(u'&', 1) - 8);
+  constexpr char16_t Digits[] = u"0123456789abcdef";
+  std::u16string Out;
+  do {
+    Out.insert(Out.begin(), Digits[Value & 0xF]);
+    Value >>= 4;
+  } while (Value != 0);
+  if (Out.size() < 4) Out.insert(0, 4 - Out.size(), u'0');
+  return Out;
 }
 
 std::u16string ValueHex(const IfrValue &Value, uint64_t Width) {
