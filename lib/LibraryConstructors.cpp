@@ -1,5 +1,6 @@
 // The library constructors every image runs before its driver entry point, in this order, as a build tool would
-// list them for an EDK II module.
+// list them for an EDK II module. The list is data walked by the image entry (UefiDriverEntryPoint.cpp), so a
+// library added later only adds a line here.
 #include <Library/HobLib.h>
 #include <Library/UefiBootServicesTableLib.h>
 #include <Library/UefiDriverEntryPoint.h>
@@ -11,8 +12,6 @@ EFI_BOOT_SERVICES *gBS = nullptr;
 EFI_RUNTIME_SERVICES *gRT = nullptr;
 
 namespace {
-
-using LibraryConstructor = EFI_STATUS (*)(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable);
 
 EFI_STATUS UefiBootServicesTableLibConstructor(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   gImageHandle = ImageHandle;
@@ -26,22 +25,13 @@ EFI_STATUS UefiRuntimeServicesTableLibConstructor(EFI_HANDLE, EFI_SYSTEM_TABLE *
   return EFI_SUCCESS;
 }
 
-constexpr LibraryConstructor mLibraryConstructors[] = {
+}  // namespace
+
+extern const LIBRARY_CONSTRUCTOR gLibraryConstructorList[] = {
     UefiBootServicesTableLibConstructor,
     UefiRuntimeServicesTableLibConstructor,
     HobLibConstructor,
+    nullptr,
 };
-
-}  // namespace
-
-EFI_STATUS ProcessLibraryConstructorList(IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable) {
-  for (LibraryConstructor Constructor : mLibraryConstructors) {
-    EFI_STATUS Status = Constructor(ImageHandle, SystemTable);
-    if (EFI_ERROR(Status)) {
-      return Status;
-    }
-  }
-  return EFI_SUCCESS;
-}
 
 VOID ProcessLibraryDestructorList(IN EFI_HANDLE, IN EFI_SYSTEM_TABLE *) {}

@@ -13,7 +13,11 @@
 extern "C" EFI_IMAGE_EXPORT EFI_STATUS EFIAPI _ModuleEntryPoint(IN EFI_HANDLE ImageHandle,
                                                                 IN EFI_SYSTEM_TABLE *SystemTable);
 
-// Library constructors: the table globals and the HOB list.
+// Library constructors: the table globals and the HOB list, in the order of gLibraryConstructorList (ended by a
+// null entry). ProcessLibraryConstructorList stops at the first failure and returns its status.
+typedef EFI_STATUS (*LIBRARY_CONSTRUCTOR)(IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
+extern const LIBRARY_CONSTRUCTOR gLibraryConstructorList[];
+
 EFI_STATUS ProcessLibraryConstructorList(IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 VOID ProcessLibraryDestructorList(IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable);
 
