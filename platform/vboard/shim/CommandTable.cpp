@@ -56,6 +56,8 @@ const ShimCommand gShimCommands[] = {
     {"bbsreport", 0, 0, CmdBbsReport, "bbsreport: reports the BootPriority of every BBS table entry"},
     {"flashservice", 0, 1, CmdFlashService, "flashservice [status]: installs the firmware's flash service"},
     {"probe", 1, 1, CmdProbe, "probe pcd|legacybios|flash: what a driver sees of that platform service"},
+    {"listfs", 0, 1, CmdListFileSystems, "listfs [path]: reports every file system (and whether path is on it)"},
+    {"fswrite", 3, 3, CmdFileSystemWrite, "fswrite <device path text> <path> \"<text>\": writes a file"},
     {"listforms", 0, 0, CmdListForms, "listforms: reports the GUID of every form set in the HII database"},
     {"menuitem", 2, 2, CmdMenuItem, "menuitem \"<title>\" \"<commands; separated by semicolons>\""},
     {"menu", 0, 0, CmdMenu, "menu: the interactive menu of the menu items"},

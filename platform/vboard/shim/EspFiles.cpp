@@ -5,23 +5,9 @@
 #include <uefi/Protocol/LoadedImage.h>
 #include <uefi/Protocol/SimpleFileSystem.h>
 
+#include "FileOwner.h"
+
 namespace {
-
-// Closes an opened file when the operation that opened it ends.
-class FileOwner {
- public:
-  FileOwner() = default;
-  FileOwner(const FileOwner &) = delete;
-  FileOwner &operator=(const FileOwner &) = delete;
-  ~FileOwner() {
-    if (mFile != nullptr) mFile->Close(mFile);
-  }
-  EFI_FILE_PROTOCOL **Receive() { return &mFile; }
-  EFI_FILE_PROTOCOL *Get() const { return mFile; }
-
- private:
-  EFI_FILE_PROTOCOL *mFile = nullptr;
-};
 
 EFI_STATUS OpenOwnVolume(FileOwner &Root) {
   EFI_LOADED_IMAGE_PROTOCOL *LoadedImage = nullptr;

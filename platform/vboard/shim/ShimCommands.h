@@ -53,6 +53,9 @@ EFI_STATUS CmdBbsEntry(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdBbsReport(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdFlashService(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdProbe(const ScenarioLine &Line, ReportLine &Report);
+// FileSystemCommands.cpp
+EFI_STATUS CmdListFileSystems(const ScenarioLine &Line, ReportLine &Report);
+EFI_STATUS CmdFileSystemWrite(const ScenarioLine &Line, ReportLine &Report);
 // Menu.cpp
 EFI_STATUS CmdMenu(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdMenuItem(const ScenarioLine &Line, ReportLine &Report);
