@@ -3,6 +3,7 @@
 #include "WakeAlarmBoard.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace wakealarm::test {
@@ -92,6 +93,47 @@ TEST_F(WakeAlarmBoot, PageHandleCarriesTheVendorDevicePathOfTheFormSet) {
       EXPECT_EQ(Record->DevicePath, Expected);
     }
   }
+}
+
+// What the page registers: one form set with its title, class and default stores, one buffer varstore of 5 bytes
+// named like the variable, one form, and one string package in English that ends with the two boot-option strings.
+TEST_F(WakeAlarmBoot, PackageListHoldsTheRtcWakeUpFormSetAndItsStrings) {
+  ASSERT_EQ(StartDriver(), EFI_SUCCESS);
+  const host::hii::PackageListRecord *List = nullptr;
+  for (const auto &Record : Hii.Database().Records()) {
+    if (Record->Guid == kWakeAlarmGuid) {
+      List = Record.get();
+    }
+  }
+  ASSERT_NE(List, nullptr);
+  auto String = [&](EFI_STRING_ID Id) { return Hii.Database().String(List->Handle, Id).value_or(u"<none>"); };
+
+  ASSERT_EQ(List->FormSets.size(), 1u);
+  const host::hii::IfrFormSet &FormSet = List->FormSets.front();
+  EXPECT_EQ(FormSet.Guid, kWakeAlarmGuid);
+  EXPECT_EQ(String(FormSet.Title), u"RTC Wake Up");
+  EXPECT_EQ(String(FormSet.Help), u"RTC Wake Up Configuration");
+  const EFI_GUID SetupClass = {0xc6d4769e, 0x7f48, 0x4d2a, {0x98, 0xe9, 0x87, 0xad, 0xcc, 0xf3, 0x5c, 0xcc}};
+  ASSERT_EQ(FormSet.ClassGuids.size(), 1u);
+  EXPECT_EQ(FormSet.ClassGuids.front(), SetupClass);
+  EXPECT_EQ(FormSet.DefaultStores, (std::vector<UINT16>{0, 1}));
+  ASSERT_EQ(FormSet.VarStores.size(), 1u);
+  EXPECT_EQ(FormSet.VarStores.front().VarStoreId, 0xD000);
+  EXPECT_EQ(FormSet.VarStores.front().Name, u"WakeAlarmSetup");
+  EXPECT_EQ(FormSet.VarStores.front().Guid, kWakeAlarmGuid);
+  EXPECT_EQ(FormSet.VarStores.front().Size, 5u);
+  ASSERT_EQ(FormSet.Forms.size(), 1u);
+  EXPECT_EQ(FormSet.Forms.front().FormId, 0xD001);
+  EXPECT_EQ(String(FormSet.Forms.front().Title), u"RTC Wake Up");
+
+  ASSERT_EQ(List->StringPackages.size(), 1u);
+  const host::hii::StringPackage &Strings = List->StringPackages.front();
+  EXPECT_EQ(Strings.Language, "en-US");
+  EXPECT_EQ(String(Strings.LanguageName), u"English");
+  ASSERT_GE(Strings.Strings.size(), 2u);
+  auto Last = Strings.Strings.rbegin();
+  EXPECT_EQ(Last->second, u"Esc is pressed. Go to boot options.");
+  EXPECT_EQ(std::next(Last)->second, u"Press Esc for boot options");
 }
 
 TEST(WakeAlarmWithoutHii, ConfigRoutingMissingFailsBeforeAnythingIsInstalled) {

@@ -64,14 +64,21 @@ TEST_F(WakeAlarmPage, ShowsTheStoredValuesWithTheirTexts) {
   EXPECT_EQ(Mode->Options[0].Text, u"Disabled");
   EXPECT_EQ(Mode->Options[1].Text, u"By Every Day");
   EXPECT_TRUE(Mode->Callback);
+  EXPECT_EQ(Mode->Help, u"Enable/Disable RTC Wake From S5");
   auto Time = Hii.Browser().Question(kTimePrompt);
   ASSERT_TRUE(Time.has_value());
   EXPECT_EQ(Time->ValueText, u"06:48:05");
   EXPECT_FALSE(Time->Callback);
+  EXPECT_EQ(Time->Help,
+            u"This is the help for the hour, minute, second field. Valid range is from 0 to 23, 0 to 59, 0 to 59. "
+            u"INCREASE/REDUCE : +/-.");
   auto Day = Hii.Browser().Question(kDayPrompt);
   ASSERT_TRUE(Day.has_value());
   EXPECT_EQ(Day->ValueText, u"15");
   EXPECT_FALSE(Day->Callback);
+  EXPECT_EQ(Day->Help,
+            u"This is the help for the day field. Valid range is from 1 to 31. (Error checking will be done against "
+            u"month/day/year combinations that are not suppo-ported. INCREASE/REDUCE : +/-.");
 }
 
 TEST_F(WakeAlarmPage, ChoosingAModeShowsItsQuestionsAndSubmitStoresTheBytes) {
