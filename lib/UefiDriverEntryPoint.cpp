@@ -1,15 +1,5 @@
 #include <Library/UefiDriverEntryPoint.h>
 
-EFI_STATUS ProcessLibraryConstructorList(IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable) {
-  for (const LIBRARY_CONSTRUCTOR *Constructor = gLibraryConstructorList; *Constructor != nullptr; Constructor++) {
-    EFI_STATUS Status = (*Constructor)(ImageHandle, SystemTable);
-    if (EFI_ERROR(Status)) {
-      return Status;
-    }
-  }
-  return EFI_SUCCESS;
-}
-
 extern "C" EFI_STATUS EFIAPI _ModuleEntryPoint(IN EFI_HANDLE ImageHandle, IN EFI_SYSTEM_TABLE *SystemTable) {
   EFI_STATUS Status = ProcessLibraryConstructorList(ImageHandle, SystemTable);
   if (EFI_ERROR(Status)) {
