@@ -57,6 +57,55 @@ INSTANTIATE_TEST_SUITE_P(OutOfRange, WakeAlarmInvalidStored,
                                            InvalidStored{"DayThirtyTwo", {0x02, 0x06, 0x00, 0x00, 0x20}}),
                          [](const auto &Info) { return std::string(Info.param.Why); });
 
+// Another driver holds the page's config access protocol (opened BY_DRIVER as soon as it appears), so the failed
+// installation cannot be taken back: the driver then stays resident rather than leave the interface pointing into
+// an unloaded image.
+struct HolderContext {
+  EFI_BOOT_SERVICES *BootServices = nullptr;
+  VOID *Registration = nullptr;
+  EFI_HANDLE Agent = nullptr;
+  int Opened = 0;
+};
+
+VOID EFIAPI OpenConfigAccessByDriver(EFI_EVENT, VOID *Context) {
+  auto *Holder = static_cast<HolderContext *>(Context);
+  EFI_HANDLE Handle = nullptr;
+  UINTN Size = sizeof(Handle);
+  while (Holder->BootServices->LocateHandle(ByRegisterNotify, nullptr, Holder->Registration, &Size, &Handle) ==
+         EFI_SUCCESS) {
+    VOID *Interface = nullptr;
+    if (Holder->BootServices->OpenProtocol(Handle, &gEfiHiiConfigAccessProtocolGuid, &Interface, Holder->Agent, Handle,
+                                           EFI_OPEN_PROTOCOL_BY_DRIVER) == EFI_SUCCESS) {
+      Holder->Opened++;
+    }
+    Size = sizeof(Handle);
+  }
+}
+
+TEST_F(WakeAlarmBoot, FailedEntryWhoseInterfacesCannotBeRemovedStaysResident) {
+  static UINT8 AgentInterface;
+  const EFI_GUID AgentGuid = {0x0b3c9d2e, 0x5a41, 0x4f60, {0x8e, 0x17, 0x2d, 0x6b, 0x90, 0xa4, 0x33, 0xc5}};
+  HolderContext Holder;
+  Holder.BootServices = Board.BootServices();
+  Holder.Agent = Board.InstallProtocol(AgentGuid, &AgentInterface);
+  EFI_EVENT Event = nullptr;
+  ASSERT_EQ(Board.BootServices()->CreateEvent(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, OpenConfigAccessByDriver, &Holder,
+                                              &Event),
+            EFI_SUCCESS);
+  ASSERT_EQ(Board.BootServices()->RegisterProtocolNotify(&gEfiHiiConfigAccessProtocolGuid, Event,
+                                                         &Holder.Registration),
+            EFI_SUCCESS);
+  StoreSettings({0x03, 0x00, 0x00, 0x00, 0x01});
+
+  EXPECT_EQ(StartDriver(), EFI_SUCCESS);
+  EXPECT_EQ(Holder.Opened, 1);
+  VOID *Loaded = nullptr;
+  EXPECT_EQ(Board.BootServices()->HandleProtocol(Image, &gEfiLoadedImageProtocolGuid, &Loaded), EFI_SUCCESS);
+  EXPECT_EQ(PageHandles().size(), 1u);
+  EXPECT_EQ(PagePackageLists(), 0u);  // the package list went first; only the held interfaces stay
+  EXPECT_TRUE(Board.Violations().empty()) << Board.Violations().front();
+}
+
 TEST_F(WakeAlarmBoot, StoredVariableLongerThanThePageIsReplacedByDefaults) {
   // GetVariable refuses the page-sized buffer and reports the longer size; the page must not take that size.
   StoreSettings({0x02, 0x01, 0x02, 0x03, 0x04, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});
