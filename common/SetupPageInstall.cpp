@@ -77,7 +77,7 @@ EFI_STATUS InstallSetupPage(IN CONST EFI_GUID *FormSetGuid, OUT SetupPagePrivate
     FreePool(Private);
     return Status;
   }
-  // From here on the handle's config access interface lives in the record: it is never freed on failure.
+  // From here on the handle's config access interface lives in the record: only RemoveSetupPage may free it.
   if (Attempt != NULL) {
     *Attempt = Private;
   }
