@@ -24,9 +24,9 @@ constexpr uint8_t kFormsPackageType = 0x02;
 constexpr uint8_t kTypeTime = 0x05;
 constexpr uint8_t kDisplayMask = 0x30;
 constexpr uint8_t kDisplayUintDec = 0x10;
-constexpr uint8_t kTimeHourMinuteSecond = 0x07;
 constexpr uint8_t kLabelExtendOp = 0x00;
 constexpr size_t kMaxOpCodeLength = 0x7F;
+constexpr uint8_t kScopeBit = 0x80;  // in the length byte of an opcode header
 
 using Guid = std::array<uint8_t, 16>;
 
@@ -110,6 +110,12 @@ const std::map<std::string, uint8_t> kDisplayFlags = {
     {"DISPLAY_INT_DEC", 0x00}, {"DISPLAY_UINT_DEC", 0x10}, {"DISPLAY_UINT_HEX", 0x20},
 };
 const std::map<std::string, uint8_t> kOptionFlags = {{"DEFAULT", 0x10}, {"MANUFACTURING", 0x20}};
+// EFI_IFR_TIME flags: bits 0-2 hide a field (a time question shows all three unless told otherwise), bits 4-5
+// say where the value lives (the question's storage, the RTC's time or its wake-up time).
+const std::map<std::string, uint8_t> kTimeFlags = {
+    {"HOUR_SUPPRESS", 0x01},  {"MINUTE_SUPPRESS", 0x02}, {"SECOND_SUPPRESS", 0x04},
+    {"STORAGE_NORMAL", 0x00}, {"STORAGE_TIME", 0x10},    {"STORAGE_WAKEUP", 0x20},
+};
 const std::map<std::string, uint8_t> kSubtitleFlags = {{"HORIZONTAL", 0x01}};
 
 uint8_t SizeFlag(size_t Width) { return Width == 1 ? 0 : Width == 2 ? 1 : Width == 4 ? 2 : 3; }
@@ -422,9 +428,15 @@ class Compiler {
   size_t BeginOp(uint8_t OpCode, bool Scope) {
     size_t At = mOut.Size();
     mOut.U8(OpCode);
-    mOut.U8(Scope ? 0x80 : 0x00);
+    mOut.U8(Scope ? kScopeBit : 0x00);
     mScopes += Scope ? 1 : 0;
+    mOpCodes++;
     return At;
+  }
+  // Sets the scope bit of the opcode already written at At; its END is still to come.
+  void OpenScopeAt(size_t At) {
+    mOut.OrU8(At + 1, kScopeBit);
+    mScopes++;
   }
   void EndOp(size_t At, const SourceLocation &Where) {
     size_t Length = mOut.Size() - At;
@@ -713,13 +725,17 @@ class Compiler {
     EndOp(At, Where);
   }
 
-  // The attributes every question shares, plus those of Extra (minimum, maximum, config, ...).
+  // The attributes every question shares, plus those of Extra (config, a time's own flags, ...); Extra sees each
+  // key first, so a question whose flags differ from the common ones takes "flags" itself.
   QuestionAttributes ParseQuestionAttributes(
       const SourceLocation &Where,
       const std::function<bool(const std::string &, QuestionAttributes &)> &Extra = nullptr) {
     QuestionAttributes Q;
     Q.Where = Where;
     Attributes([&](const std::string &Key, const SourceLocation &) {
+      if (Extra && Extra(Key, Q)) {
+        return true;
+      }
       if (Key == "name") {
         Q.Name = Identifier();
       } else if (Key == "varid") {
@@ -739,7 +755,7 @@ class Compiler {
       } else if (Key == "step") {
         Q.Step = Number();
       } else {
-        return Extra ? Extra(Key, Q) : false;
+        return false;
       }
       return true;
     });
@@ -955,9 +971,43 @@ class Compiler {
     EndScope(Where);
   }
 
-  // A time question stores hour, minute and second in three bytes from the named field on.
+  // flags = of a time question: its own flags byte (no question-header flags), at most one storage kind.
+  uint8_t ParseTimeFlags() {
+    uint8_t Flags = 0;
+    bool SawStorage = false;
+    do {
+      SourceLocation Where = Peek().Where;
+      if (Peek().Kind == TokenKind::Number) {
+        Flags |= static_cast<uint8_t>(NumberAtMost(0xFF, "flags"));
+        continue;
+      }
+      std::string Name = Identifier();
+      auto Found = kTimeFlags.find(Name);
+      if (Found == kTimeFlags.end()) {
+        throw CompileError(Where, "unknown time flag '" + Name + "'");
+      }
+      if (Name.rfind("STORAGE_", 0) == 0) {
+        if (SawStorage) {
+          throw CompileError(Where, "a time question has one STORAGE_ flag");
+        }
+        SawStorage = true;
+      }
+      Flags |= Found->second;
+    } while (Accept("|"));
+    return Flags;
+  }
+
+  // A time question stores hour, minute and second in three bytes from the named field on. Its flags byte is 0
+  // unless flags = says otherwise: every field shown, the value in the question's storage.
   void ParseTime(const SourceLocation &Where) {
-    QuestionAttributes Q = ParseQuestionAttributes(Where);
+    uint8_t TimeFlags = 0;
+    QuestionAttributes Q = ParseQuestionAttributes(Where, [&](const std::string &Key, QuestionAttributes &) {
+      if (Key != "flags") {
+        return false;
+      }
+      TimeFlags = ParseTimeFlags();
+      return true;
+    });
     if (!Q.Storage) {
       throw CompileError(Where, "time needs varid = <store>.<field>");
     }
@@ -966,7 +1016,7 @@ class Compiler {
     }
     size_t At = BeginOp(kTimeOp, true);
     QuestionHeader(Q, RegisterQuestion(Q));
-    mOut.U8(kTimeHourMinuteSecond);
+    mOut.U8(TimeFlags);
     EndOp(At, Where);
     while (!Accept("endtime")) {
       SourceLocation ItemWhere = Peek().Where;
@@ -991,7 +1041,7 @@ class Compiler {
 
   void ParseCondition(uint8_t OpCode, const SourceLocation &Where) {
     EndOp(BeginOp(OpCode, true), Where);
-    ParseOr();
+    ParseConditionExpression(Where);
     Expect(";");
     ParseStatements("endif");
     SourceLocation EndWhere = Peek().Where;
@@ -1000,6 +1050,19 @@ class Compiler {
   }
 
   // ---- Expressions (emitted in postfix order, as the IFR evaluates them) ---------------------------------
+
+  // The expression of a condition. A single opcode stands alone. An expression of more than one opcode gets the
+  // scope bit on its first opcode and an END after its last, before the statements of the condition: EDK II's
+  // browser takes a condition's expression to be its first opcode unless that opcode opens such a scope.
+  void ParseConditionExpression(const SourceLocation &Where) {
+    size_t First = mOut.Size();
+    size_t OpCodesBefore = mOpCodes;
+    ParseOr();
+    if (mOpCodes - OpCodesBefore > 1) {
+      OpenScopeAt(First);
+      EndScope(Where);
+    }
+  }
 
   void ParseOr() {
     ParseAnd();
@@ -1142,6 +1205,7 @@ class Compiler {
   size_t mPos = 0;
   ByteWriter mOut;
   size_t mScopes = 0;
+  size_t mOpCodes = 0;  // opcodes written so far
   std::map<std::string, StructLayout> mStructs;
   std::vector<VarStore> mStores;
   std::map<std::string, uint16_t> mDefaultStores;

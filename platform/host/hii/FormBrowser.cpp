@@ -24,6 +24,30 @@ std::u16string_view Trimmed(std::u16string_view Text) {
   return Text;
 }
 
+// One field of a time or date as EDK II's browser draws it: the number, or blanks of the same width when the
+// question's flags suppress the field (bits 0-2 of EFI_IFR_TIME / EFI_IFR_DATE flags are suppress bits).
+std::string Field(unsigned Value, int Digits, bool Suppressed) {
+  if (Suppressed) return std::string(static_cast<size_t>(Digits), ' ');
+  char Buffer[8];
+  std::snprintf(Buffer, sizeof(Buffer), "%0*u", Digits, Value % (Digits == 4 ? 10000u : 100u));
+  return Buffer;
+}
+
+// "hh:mm:ss" from EFI_HII_TIME bytes (hour, minute, second from the lowest byte on); EFI_QF_TIME_HOUR, _MINUTE
+// and _SECOND are the suppress bits.
+std::string TimeText(uint64_t Bits, UINT8 Flags) {
+  return Field(Bits & 0xFF, 2, (Flags & EFI_QF_TIME_HOUR) != 0) + ":" +
+         Field(Bits >> 8 & 0xFF, 2, (Flags & EFI_QF_TIME_MINUTE) != 0) + ":" +
+         Field(Bits >> 16 & 0xFF, 2, (Flags & EFI_QF_TIME_SECOND) != 0);
+}
+
+// "mm/dd/yyyy" from EFI_HII_DATE bytes (year in the low 16 bits, then month, then day).
+std::string DateText(uint64_t Bits, UINT8 Flags) {
+  return Field(Bits >> 16 & 0xFF, 2, (Flags & EFI_QF_DATE_MONTH_SUPPRESS) != 0) + "/" +
+         Field(Bits >> 24 & 0xFF, 2, (Flags & EFI_QF_DATE_DAY_SUPPRESS) != 0) + "/" +
+         Field(Bits & 0xFFFF, 4, (Flags & EFI_QF_DATE_YEAR_SUPPRESS) != 0);
+}
+
 uint64_t WidthMask(uint64_t Width) { return Width >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * Width)) - 1; }
 
 // The Callback action that asks for a default store's value (EDK II's mapping of default IDs).
@@ -243,14 +267,10 @@ ShownStatement FormBrowser::Show(const IfrStatement &S) const {
       Shown.ValueText = Bits != 0 ? u"X" : u" ";
       break;
     case EFI_IFR_TIME_OP:
-      std::snprintf(Buffer, sizeof(Buffer), "%02u:%02u:%02u", unsigned(Bits & 0xFF), unsigned(Bits >> 8 & 0xFF),
-                    unsigned(Bits >> 16 & 0xFF));
-      Shown.ValueText = Widen(Buffer);
+      Shown.ValueText = Widen(TimeText(Bits, S.Flags));
       break;
     case EFI_IFR_DATE_OP:
-      std::snprintf(Buffer, sizeof(Buffer), "%02u/%02u/%04u", unsigned(Bits >> 16 & 0xFF), unsigned(Bits >> 24 & 0xFF),
-                    unsigned(Bits & 0xFFFF));
-      Shown.ValueText = Widen(Buffer);
+      Shown.ValueText = Widen(DateText(Bits, S.Flags));
       break;
     default:
       break;

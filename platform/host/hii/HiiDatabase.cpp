@@ -89,6 +89,7 @@ void HiiDatabase::ReadFormSets(PackageListRecord &Record) {
       mProblems.push_back("form package not read: " + Parsed.Error);
       continue;
     }
+    for (const std::string &Warning : Parsed.Warnings) mProblems.push_back("form package: " + Warning);
     for (IfrFormSet &Set : Parsed.FormSets) Record.FormSets.push_back(std::move(Set));
   }
   Record.Generation++;

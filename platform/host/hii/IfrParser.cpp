@@ -1,10 +1,18 @@
 // Reads a form package's IFR into IfrFormSet records (IfrFormSet.h). Every opcode is read through a bounded view
 // of its own bytes; scopes are tracked with a stack so that END opcodes close what their opener started.
+//
+// A condition's expression is read as EDK II's browser reads it: the opcode after the condition opcode is the
+// whole expression unless its scope bit is set; then the expression runs to the END that closes that scope (the
+// "expression scope" EDK II's VFR compiler emits for every expression of more than one opcode). Expression opcodes
+// that follow a one-opcode expression belong to no condition: EDK II ignores them, and so does the model (with a
+// warning), so a package that relies on them behaves here as it does on real firmware.
 #include <host/hii/IfrFormSet.h>
 
 #include <uefi/Guid/MdeModuleHii.h>
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace host::hii {
 namespace {
@@ -23,7 +31,7 @@ bool IsExpressionOpCode(UINT8 Op) {
     case EFI_IFR_AND_OP: case EFI_IFR_OR_OP: case EFI_IFR_NOT_OP:
     case EFI_IFR_TO_LOWER_OP: case EFI_IFR_TO_UPPER_OP: case EFI_IFR_MAP_OP:
     case EFI_IFR_MATCH_OP: case EFI_IFR_GET_OP: case EFI_IFR_SET_OP:
-    case EFI_IFR_CATENATE_OP: case EFI_IFR_SECURITY_OP: case EFI_IFR_MATCH2_OP:
+    case EFI_IFR_CATENATE_OP: case EFI_IFR_SECURITY_OP: case EFI_IFR_MATCH2_OP: case EFI_IFR_VERSION_OP:
       return true;
     default:
       return (Op >= EFI_IFR_EQUAL_OP && Op <= EFI_IFR_SPAN_OP);
@@ -111,7 +119,7 @@ class Parser {
       if (!Visit(OpView(Package.subspan(Pos, Length)), Scoped)) return mResult;
       Pos += Length;
     }
-    if (!mScopes.empty()) return Fail("scope left open at the end of the package");
+    if (!mScopes.empty() || mExpressionDepth > 0) return Fail("scope left open at the end of the package");
     return mResult;
   }
 
@@ -134,10 +142,14 @@ class Parser {
 
   bool Visit(const OpView &Op, bool Scoped) {
     const UINT8 Code = Op.Code();
-    if (mExpressionDepth > 0 || (mCollecting && IsExpressionOpCode(Code))) {
-      return CollectExpression(Op, Scoped);
+    if (mExpressionDepth > 0) return ContinueExpression(Op, Scoped);
+    const bool Expected = std::exchange(mExpectExpression, false);
+    if (Expected && IsExpressionOpCode(Code)) return BeginExpression(Op, Scoped);
+    if (IsExpressionOpCode(Code)) {
+      char Why[96];
+      std::snprintf(Why, sizeof(Why), "expression opcode 0x%02X outside an expression is ignored", Code);
+      mResult.Warnings.push_back(Why);
     }
-    mCollecting = false;
     if (Code == EFI_IFR_END_OP) return CloseScope();
     ScopeKind Kind = ScopeKind::Other;
     size_t Index = 0;
@@ -170,7 +182,7 @@ class Parser {
                                          {}});
         Index = FormSet()->Conditions.size() - 1;
         Kind = ScopeKind::Condition;
-        mCollecting = true;
+        mExpectExpression = true;
         mCollectInto = Index;
         break;
       case EFI_IFR_ONE_OF_OPTION_OP:
@@ -194,16 +206,27 @@ class Parser {
     return true;
   }
 
-  bool CollectExpression(const OpView &Op, bool Scoped) {
+  // The first opcode after a condition opcode: the whole expression, or (scope bit set) the start of one.
+  bool BeginExpression(const OpView &Op, bool Scoped) {
+    AppendToExpression(Op);
+    mExpressionDepth = Scoped ? 1 : 0;
+    return true;
+  }
+
+  // Inside an expression scope: opcodes up to the END that closes it. ENDs only close scopes; they are not
+  // operations of the expression.
+  bool ContinueExpression(const OpView &Op, bool Scoped) {
     if (Op.Code() == EFI_IFR_END_OP) {
       mExpressionDepth--;
-    } else if (Scoped) {
-      mExpressionDepth++;
+      return true;
     }
-    if (mCollecting) {
-      FormSet()->Conditions[mCollectInto].Expression.emplace_back(Op.Bytes().begin(), Op.Bytes().end());
-    }
+    AppendToExpression(Op);
+    if (Scoped) mExpressionDepth++;
     return true;
+  }
+
+  void AppendToExpression(const OpView &Op) {
+    FormSet()->Conditions[mCollectInto].Expression.emplace_back(Op.Bytes().begin(), Op.Bytes().end());
   }
 
   bool CloseScope() {
@@ -313,8 +336,8 @@ class Parser {
   IfrParseResult mResult;
   std::vector<Scope> mScopes;
   IfrForm *mCurrentForm = nullptr;
-  bool mCollecting = false;
-  size_t mCollectInto = 0;
+  bool mExpectExpression = false;  // the previous opcode was a condition
+  size_t mCollectInto = 0;         // the condition whose expression is being read
   int mExpressionDepth = 0;
 };
 

@@ -14,9 +14,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The RTC Wake Up form package as EDK II's VFR compiler lays it out.
+// The RTC Wake Up form package as EDK II's VFR compiler lays it out. Two details are what EDK II's browser (OVMF)
+// needs to show the page right: the time's flags byte is 0 (its bits 0-2 hide hour, minute and second), and the
+// two-opcode condition of the day question opens a scope on its first opcode and closes it with an END before the
+// question (without them OVMF hid the time fields and read the condition as "WakeMode == 0" alone).
 const Bytes kWakeAlarmFormPackage = {
-    0xE1, 0x00, 0x00, 0x02,  // package header: 225 bytes, forms
+    0xE3, 0x00, 0x00, 0x02,  // package header: 227 bytes, forms
     // form set {74A53716-BF54-4F03-BF02-6BA5F36ED341}, title 2, help 3, one class GUID
     0x0E, 0xA7, 0x16, 0x37, 0xA5, 0x74, 0x54, 0xBF, 0x03, 0x4F, 0xBF, 0x02, 0x6B, 0xA5, 0xF3, 0x6E, 0xD3, 0x41,
     0x02, 0x00, 0x03, 0x00, 0x01,
@@ -34,13 +37,15 @@ const Bytes kWakeAlarmFormPackage = {
     0x09, 0x07, 0x08, 0x00, 0x00, 0x00, 0x02,  // "By Day of Month" = 2
     0x5B, 0x06, 0x00, 0x00, 0x00, 0x00,        // default (store 0) = 0
     0x29, 0x02,
-    // suppress if question 0xD002 == 0: time 0xD003 at offset 1, hour/minute/second, default 00:00:00
+    // suppress if question 0xD002 == 0 (one opcode: no expression scope): time 0xD003 at offset 1, flags 0 (no
+    // field suppressed, stored in the varstore), default 00:00:00
     0x0A, 0x82, 0x12, 0x06, 0x02, 0xD0, 0x00, 0x00,
-    0x1B, 0x8E, 0x09, 0x00, 0x0A, 0x00, 0x03, 0xD0, 0x00, 0xD0, 0x01, 0x00, 0x00, 0x07,
+    0x1B, 0x8E, 0x09, 0x00, 0x0A, 0x00, 0x03, 0xD0, 0x00, 0xD0, 0x01, 0x00, 0x00, 0x00,
     0x5B, 0x08, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00,
     0x29, 0x02, 0x29, 0x02,
-    // suppress if 0xD002 == 0 OR 0xD002 == 1: numeric 0xD004 at offset 4, 1..31 step 1, default 1
-    0x0A, 0x82, 0x12, 0x06, 0x02, 0xD0, 0x00, 0x00, 0x12, 0x06, 0x02, 0xD0, 0x01, 0x00, 0x16, 0x02,
+    // suppress if 0xD002 == 0 OR 0xD002 == 1, the expression in its own scope (scope bit on the first EQ_ID_VAL,
+    // END after the OR): numeric 0xD004 at offset 4, 1..31 step 1, default 1
+    0x0A, 0x82, 0x12, 0x86, 0x02, 0xD0, 0x00, 0x00, 0x12, 0x06, 0x02, 0xD0, 0x01, 0x00, 0x16, 0x02, 0x29, 0x02,
     0x07, 0x91, 0x0B, 0x00, 0x0C, 0x00, 0x04, 0xD0, 0x00, 0xD0, 0x04, 0x00, 0x00, 0x10, 0x01, 0x1F, 0x01,
     0x5B, 0x06, 0x00, 0x00, 0x00, 0x01,
     0x29, 0x02, 0x29, 0x02,
@@ -149,10 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"Action",
                       "action questionid = 0xE100, prompt = 0, help = 0, flags = INTERACTIVE, config = 0, endaction;",
                       {0x0C, 0x8F, 0, 0, 0, 0, 0x00, 0xE1, 0, 0, 0, 0, 0x04, 0, 0, 0x29, 0x02}},
+        // Expressions of more than one opcode: the first opcode opens a scope that an END closes before the
+        // condition's statements (EDK II's expression scope); a one-opcode expression (disableif TRUE) has none.
         StatementCase{"ConstantsCompareAs64Bit", "suppressif 0 == 1; label 1; endif;",
-                      Concat({{0x0A, 0x82}, kUint64Zero, kUint64One, {0x2F, 0x02}, Label(1), {0x29, 0x02}})},
+                      Concat({{0x0A, 0x82, 0x45, 0x8A, 0, 0, 0, 0, 0, 0, 0, 0},
+                              kUint64One,
+                              {0x2F, 0x02, 0x29, 0x02},
+                              Label(1),
+                              {0x29, 0x02}})},
         StatementCase{"GrayOutNotAndDisable", "grayoutif NOT TRUE AND FALSE; disableif TRUE; label 2; endif; endif;",
-                      Concat({{0x19, 0x82, 0x46, 0x02, 0x17, 0x02, 0x47, 0x02, 0x15, 0x02},
+                      Concat({{0x19, 0x82, 0x46, 0x82, 0x17, 0x02, 0x47, 0x02, 0x15, 0x02, 0x29, 0x02},
                               {0x1E, 0x82, 0x46, 0x02},
                               Label(2),
                               {0x29, 0x02, 0x29, 0x02}})},
@@ -162,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                       " minimum = 0x10, maximum = 0x1000, step = 0x10, endnumeric;\n"
                       "oneof varid = Cfg.A, questionid = 8, option text = 0, value = 0, flags = DEFAULT | "
                       "MANUFACTURING; endoneof;",
-                      Concat({{0x0A, 0x82, 0x14, 0x0A, 0x07, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x00},
-                              {0x13, 0x06, 0x07, 0x00, 0x08, 0x00, 0x16, 0x02},
+                      Concat({{0x0A, 0x82, 0x14, 0x8A, 0x07, 0x00, 0x02, 0x00, 0x01, 0x00, 0x02, 0x00},
+                              {0x13, 0x06, 0x07, 0x00, 0x08, 0x00, 0x16, 0x02, 0x29, 0x02},
                               Label(3),
                               {0x29, 0x02},
                               {0x07, 0x94, 0, 0, 0, 0, 0x07, 0x00, 0x10, 0x00, 0x01, 0x00, 0x10, 0x21,
@@ -180,11 +191,24 @@ INSTANTIATE_TEST_SUITE_P(
                               {0x09, 0x0A, 0, 0, 0x00, 0x02, 0x44, 0x33, 0x22, 0x11},
                               {0x5B, 0x09, 0x00, 0x00, 0x02, 0x07, 0x00, 0x00, 0x00},
                               {0x29, 0x02},
-                              {0x19, 0x82, 0x40, 0x04, 0x09, 0x00},
+                              {0x19, 0x82, 0x40, 0x84, 0x09, 0x00},
                               {0x45, 0x0A, 2, 0, 0, 0, 0, 0, 0, 0},
-                              {0x2F, 0x02},
+                              {0x2F, 0x02, 0x29, 0x02},
                               Label(4),
                               {0x29, 0x02}})},
+        // EFI_IFR_TIME flags: 0 shows hour, minute and second from the question's storage; bits 0-2 hide a
+        // field, bits 4-5 move the value to the RTC's time or wake-up time.
+        StatementCase{"TimeShowsEveryFieldByDefault", "time varid = Cfg.C, questionid = 0x11, prompt = 0, help = 0, endtime;",
+                      {0x1B, 0x8E, 0, 0, 0, 0, 0x11, 0x00, 0x10, 0x00, 0x03, 0x00, 0x00, 0x00, 0x29, 0x02}},
+        StatementCase{"TimeSuppressAndStorageFlags",
+                      "time varid = Cfg.C, questionid = 0x12, prompt = 0, help = 0,\n"
+                      "  flags = HOUR_SUPPRESS | SECOND_SUPPRESS | STORAGE_WAKEUP,\n"
+                      "  default = 01:02:03,\nendtime;",
+                      {0x1B, 0x8E, 0, 0, 0, 0, 0x12, 0x00, 0x10, 0x00, 0x03, 0x00, 0x00, 0x25,
+                       0x5B, 0x08, 0x00, 0x00, 0x05, 0x01, 0x02, 0x03, 0x29, 0x02}},
+        StatementCase{"TimeMinuteSuppressStorageTime",
+                      "time varid = Cfg.C, questionid = 0x13, flags = MINUTE_SUPPRESS | STORAGE_TIME, endtime;",
+                      {0x1B, 0x8E, 0, 0, 0, 0, 0x13, 0x00, 0x10, 0x00, 0x03, 0x00, 0x00, 0x12, 0x29, 0x02}},
         StatementCase{"ArrayElementStorage",
                       "numeric varid = Cfg.D[2], questionid = 0x10, prompt = 0, help = 0, minimum = 0, "
                       "maximum = 255, step = 0, endnumeric;",
@@ -260,6 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "minimum is above maximum"},
         FormErrorCase{"numeric varid = Cfg.D, questionid = 1, endnumeric;", 7, "is an array"},
         FormErrorCase{"time varid = Cfg.D[2], questionid = 1, endtime;", 7, "three bytes"},
+        FormErrorCase{"time varid = Cfg.C, questionid = 1,\n flags = INTERACTIVE, endtime;", 8, "unknown time flag"},
+        FormErrorCase{"time varid = Cfg.C, questionid = 1,\n flags = STORAGE_TIME | STORAGE_WAKEUP, endtime;", 8,
+                      "one STORAGE_ flag"},
         FormErrorCase{"suppressif TRUE; label 1;", 8, "missing 'endif'"},
         FormErrorCase{"numeric varid = Cfg.A, endnumeric;", 7, "questionid"}));
 

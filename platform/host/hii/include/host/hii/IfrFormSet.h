@@ -99,6 +99,7 @@ struct IfrFormSet {
 struct IfrParseResult {
   std::vector<IfrFormSet> FormSets;
   std::string Error;  // empty when the whole package was read
+  std::vector<std::string> Warnings;  // read, but not as its author meant (e.g. expression opcodes EDK II ignores)
   bool Ok() const { return Error.empty(); }
 };
 
