@@ -74,6 +74,48 @@ TEST(HiiIfrValidate, OnlyCoveredBytesAndTheNamedVarStoreAreChecked) {
   EXPECT_TRUE(InternalHiiValidateBlock(Span, 0x1234, Stored.data(), Covered.data(), 5));
 }
 
+// A one-of under a suppress-if whose two-opcode expression sits in its own scope (scope bit on the first
+// EQ_ID_VAL, END after the OR), as EDK II's VFR compiler writes it: the expression's END closes only the
+// expression, so the one-of's options are still checked and the scopes balance.
+Bytes ScopedConditionPackageList() {
+  Bytes Forms = {
+      0x00, 0x00, 0x00, 0x02,  // forms package header, length patched below
+      0x0E, 0x97, 0x16, 0x37, 0xA5, 0x74, 0x54, 0xBF, 0x03, 0x4F, 0xBF, 0x02, 0x6B, 0xA5, 0xF3, 0x6E, 0xD3, 0x41,
+      0x00, 0x00, 0x00, 0x00, 0x00,  // form set, no class GUID
+      0x24, 0x18, 0x16, 0x37, 0xA5, 0x74, 0x54, 0xBF, 0x03, 0x4F, 0xBF, 0x02, 0x6B, 0xA5, 0xF3, 0x6E, 0xD3, 0x41,
+      0x00, 0xD0, 0x05, 0x00, 'W', 0x00,                    // varstore 0xD000 "W", 5 bytes
+      0x01, 0x86, 0x01, 0x00, 0x00, 0x00,                    // form 1
+      0x0A, 0x82,                                            // suppress if
+      0x12, 0x86, 0x01, 0x00, 0x00, 0x00,                    //   question 1 == 0 (opens the expression scope)
+      0x12, 0x06, 0x01, 0x00, 0x01, 0x00, 0x16, 0x02,        //   OR question 1 == 1
+      0x29, 0x02,                                            //   end of the expression
+      0x05, 0x91, 0, 0, 0, 0, 0x02, 0x00, 0x00, 0xD0, 0x02, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00,  // one-of, offset 2
+      0x09, 0x07, 0, 0, 0x00, 0x00, 0x04,                    //   option 4
+      0x09, 0x07, 0, 0, 0x00, 0x00, 0x08,                    //   option 8
+      0x29, 0x02,                                            // end one-of
+      0x29, 0x02, 0x29, 0x02, 0x29, 0x02,                    // end suppress if, form, form set
+  };
+  Forms[0] = static_cast<uint8_t>(Forms.size());
+  Bytes List(20, 0);
+  List.insert(List.end(), Forms.begin(), Forms.end());
+  List.insert(List.end(), {0x04, 0x00, 0x00, 0xDF});
+  uint32_t Length = static_cast<uint32_t>(List.size());
+  __builtin_memcpy(List.data() + 16, &Length, 4);
+  return List;
+}
+
+TEST(HiiIfrValidate, ExpressionScopesCloseOnlyTheExpression) {
+  Bytes List = ScopedConditionPackageList();
+  ByteSpan Span(List.data(), List.size());
+  Bytes Covered(5, 1);
+  for (uint8_t Value : {4, 8}) {
+    Bytes Stored = {0, 0, Value, 0, 0};
+    EXPECT_TRUE(InternalHiiValidateBlock(Span, 0xD000, Stored.data(), Covered.data(), 5)) << int(Value);
+  }
+  Bytes Stored = {0, 0, 5, 0, 0};
+  EXPECT_FALSE(InternalHiiValidateBlock(Span, 0xD000, Stored.data(), Covered.data(), 5));
+}
+
 TEST(HiiIfrValidate, MalformedPackagesFailTheCheck) {
   Bytes List = WakeAlarmPackageList();
   Bytes Stored = {0, 0, 0, 0, 1};
