@@ -36,7 +36,7 @@ def test(build):
                         f"sendform {WAKE_GUID}\ngetvar WakeAlarmSetup {WAKE_GUID}\nshutdown\n", KEYS)
     check("load WakeAlarmSetup.efi status=0x0" in report, "stored settings in range must be accepted")
     stored = board.screen("1-stored")
-    check("<By Day of Month>" in stored and "RTC Wake Time" in stored and "[31]" in stored,
+    check("<By Day of Month>" in stored and "[10:11:12]" in stored and "[31]" in stored,
           "the stored settings are not on the page:\n" + stored)
     defaults = board.screen("3-defaults")
     check("<Disabled>" in defaults and "RTC Wake Time" not in defaults and "Day of Month" not in defaults,
