@@ -378,9 +378,14 @@ typedef struct {
   UINT8 Flags;
 } EFI_IFR_TIME;
 
+// A set bit hides that field of the time question (EDK II's browser and VFR compiler read them so); a time
+// question that shows hour, minute and second has none of them.
 #define EFI_QF_TIME_HOUR 0x01
 #define EFI_QF_TIME_MINUTE 0x02
 #define EFI_QF_TIME_SECOND 0x04
+#define QF_TIME_HOUR_SUPPRESS EFI_QF_TIME_HOUR
+#define QF_TIME_MINUTE_SUPPRESS EFI_QF_TIME_MINUTE
+#define QF_TIME_SECOND_SUPPRESS EFI_QF_TIME_SECOND
 #define EFI_QF_TIME_STORAGE 0x30
 #define QF_TIME_STORAGE_NORMAL 0x00
 #define QF_TIME_STORAGE_TIME 0x10

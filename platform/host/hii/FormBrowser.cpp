@@ -33,12 +33,11 @@ std::string Field(unsigned Value, int Digits, bool Suppressed) {
   return Buffer;
 }
 
-// "hh:mm:ss" from EFI_HII_TIME bytes (hour, minute, second from the lowest byte on); EFI_QF_TIME_HOUR, _MINUTE
-// and _SECOND are the suppress bits.
+// "hh:mm:ss" from EFI_HII_TIME bytes (hour, minute, second from the lowest byte on); a suppressed field is blank.
 std::string TimeText(uint64_t Bits, UINT8 Flags) {
-  return Field(Bits & 0xFF, 2, (Flags & EFI_QF_TIME_HOUR) != 0) + ":" +
-         Field(Bits >> 8 & 0xFF, 2, (Flags & EFI_QF_TIME_MINUTE) != 0) + ":" +
-         Field(Bits >> 16 & 0xFF, 2, (Flags & EFI_QF_TIME_SECOND) != 0);
+  return Field(Bits & 0xFF, 2, (Flags & QF_TIME_HOUR_SUPPRESS) != 0) + ":" +
+         Field(Bits >> 8 & 0xFF, 2, (Flags & QF_TIME_MINUTE_SUPPRESS) != 0) + ":" +
+         Field(Bits >> 16 & 0xFF, 2, (Flags & QF_TIME_SECOND_SUPPRESS) != 0);
 }
 
 // "mm/dd/yyyy" from EFI_HII_DATE bytes (year in the low 16 bits, then month, then day).
