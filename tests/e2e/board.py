@@ -41,7 +41,7 @@ class Board:
         """One boot of the same machine: the VARS file and the disks carry over from the previous boot."""
         self.boots += 1
         scenario = self.path(f"scenario-{self.boots}.txt")
-        with open(scenario, "w") as f:
+        with open(scenario, "w", encoding="latin-1") as f:  # bytes 0-255 as they are
             f.write(scenario_text)
         command = [RUN_BOARD, "--build", self.build, "--work", self.work, "--headless",
                    "--scenario", scenario, "--timeout", str(timeout)]
