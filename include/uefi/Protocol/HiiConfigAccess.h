@@ -1,6 +1,6 @@
 // EFI_HII_CONFIG_ACCESS_PROTOCOL: what a driver installs on the handle of its package list so that the config
-// routing and the form browser can read and write its settings and report question events (UEFI
-// specification, "HII Configuration Access Protocol").
+// routing and the form browser can read and write its settings and report question events
+// (UEFI specification, "HII Configuration Access Protocol").
 #pragma once
 #include <uefi/Uefi/UefiInternalFormRepresentation.h>
 

@@ -1,4 +1,4 @@
-// EFI_LEGACY_BIOS_PROTOCOL (compatibility support module specification): the full function table, and the
+// EFI_LEGACY_BIOS_PROTOCOL (legacy BIOS specification of the Compatibility Support Module): the full function table, and the
 // types its members take as far as the boot option code needs them (BBS table and HDD information; the 16-bit
 // register set is declared for the Int86/FarCall86 signatures). Present only on firmware with a CSM.
 #pragma once

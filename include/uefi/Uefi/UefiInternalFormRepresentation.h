@@ -1,5 +1,5 @@
-// Internal Forms Representation: the form package and the IFR opcodes, their flags and value types (UEFI
-// specification, "HII Packages": forms package and IFR opcode reference). Every structure is packed; the sizes
+// Internal Forms Representation: the form package and the IFR opcodes, their flags and value types
+// (UEFI specification, "HII Packages": forms package and IFR opcode reference). Every structure is packed; the sizes
 // below are the fixed parts that an opcode's Length counts.
 #pragma once
 #include <uefi/Uefi/UefiHii.h>

@@ -20,7 +20,7 @@ class StringTest : public HiiBoard {
   EFI_HII_STRING_PROTOCOL *Strings = Locate<EFI_HII_STRING_PROTOCOL>();
 };
 
-TEST_F(StringTest, GetsByLanguageWithTheStatusesOfTheUefiSpecification) {
+TEST_F(StringTest, GetsByLanguageWithTheStatusesUefiDefines) {
   EXPECT_EQ(Get("en-US", STR_MODE), std::make_pair(EFI_SUCCESS, std::u16string(u"Mode")));
   EXPECT_EQ(Get("EN-us", STR_MODE).first, EFI_SUCCESS) << "language tags compare without case";
   EXPECT_EQ(Get("fr-FR", STR_MODE).first, EFI_INVALID_LANGUAGE) << "the string exists in another language";

@@ -1,5 +1,5 @@
-// The GUIDs of include/uefi against their registry format (8-4-4-4-12 hex digits, as the UEFI and PI
-// specifications and the requirements print them). The struct form splits the last 8 bytes into Data4, where a
+// The GUIDs of include/uefi against their registry format (8-4-4-4-12 hex digits, as UEFI and PI documents
+// print them). The struct form splits the last 8 bytes into Data4, where a
 // byte slip is easy to make and invisible to the compiler; every GUID must also be distinct.
 #include <gtest/gtest.h>
 

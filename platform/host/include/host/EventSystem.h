@@ -1,5 +1,5 @@
 // Events, task priority levels and virtual time, with the semantics of the UEFI specification (and of EDK II's
-// DXE core where the specification leaves the order open):
+// DXE core where the UEFI specification leaves the order open):
 //  - SignalEvent on an EVT_NOTIFY_SIGNAL event queues its notification once; signalling it again before the
 //    notification ran does not queue it twice.
 //  - Queued notifications run when the TPL drops below theirs: the highest TPL first, in signal order within a
