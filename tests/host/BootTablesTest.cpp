@@ -124,6 +124,30 @@ TEST_F(BootTablesTest, RuntimeServicesReachTheBoard) {
   EXPECT_EQ(Rt->SetTime(&Bad), EFI_INVALID_PARAMETER);
 }
 
+TEST_F(BootTablesTest, AfterExitBootServicesOnlyRuntimeVariablesAreSeen) {
+  EFI_GUID Guid = TestGuid(63);
+  UINT8 Value = 1;
+  ASSERT_EQ(Rt->SetVariable(const_cast<CHAR16 *>(u"BootOnly"), &Guid, 3, 1, &Value), EFI_SUCCESS);
+  ASSERT_EQ(Rt->SetVariable(const_cast<CHAR16 *>(u"Runtime"), &Guid, 7, 1, &Value), EFI_SUCCESS);
+  EFI_HANDLE Image = nullptr;
+  ASSERT_EQ(Board.LoadImage(ProbeImagePath(), &Image), EFI_SUCCESS);
+  UINTN MapSize = 0, MapKey = 0, DescriptorSize = 0;
+  UINT32 DescriptorVersion = 0;
+  Bs->GetMemoryMap(&MapSize, nullptr, &MapKey, &DescriptorSize, &DescriptorVersion);
+  std::vector<UINT8> Map(MapSize + 4 * sizeof(EFI_MEMORY_DESCRIPTOR));
+  MapSize = Map.size();
+  ASSERT_EQ(Bs->GetMemoryMap(&MapSize, reinterpret_cast<EFI_MEMORY_DESCRIPTOR *>(Map.data()), &MapKey,
+                             &DescriptorSize, &DescriptorVersion),
+            EFI_SUCCESS);
+  ASSERT_EQ(Bs->ExitBootServices(Image, MapKey), EFI_SUCCESS);
+
+  UINT8 Read = 0;
+  UINTN Size = sizeof(Read);
+  EXPECT_EQ(Rt->GetVariable(const_cast<CHAR16 *>(u"BootOnly"), &Guid, nullptr, &Size, &Read), EFI_NOT_FOUND);
+  Size = sizeof(Read);
+  EXPECT_EQ(Rt->GetVariable(const_cast<CHAR16 *>(u"Runtime"), &Guid, nullptr, &Size, &Read), EFI_SUCCESS);
+}
+
 TEST_F(BootTablesTest, ResetSystemCalledThroughTheTableEndsABoot) {
   BootOutcome Outcome = Board.RunBoot([&] {
     const char16_t Reason[] = u"x";

@@ -337,6 +337,7 @@ EFI_STATUS Platform::ExitBootServices(EFI_HANDLE ImageHandle, UINTN MapKey) {
   }
   mEvents.SignalGroup(kExitBootServicesEventGroup);
   mBootServicesExited = true;
+  mVariables.EnterRuntime();
   return EFI_SUCCESS;
 }
 
