@@ -35,6 +35,8 @@ EFI_STATUS CmdLoad(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdSetVar(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdDelVar(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdGetVar(const ScenarioLine &Line, ReportLine &Report);
+// VariableProbe.cpp
+EFI_STATUS CmdVariableProbe(const ScenarioLine &Line, ReportLine &Report);
 // BootMoments.cpp
 EFI_STATUS CmdBootMode(const ScenarioLine &Line, ReportLine &Report);
 EFI_STATUS CmdVariableWrite(const ScenarioLine &Line, ReportLine &Report);
