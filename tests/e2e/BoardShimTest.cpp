@@ -13,16 +13,12 @@
 namespace e2e {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 constexpr const char *kDrivers[] = {"ZulBoot.efi", "RescueSetup.efi", "ZulFlash.efi", "PeripheralSetup.efi",
                                     "WakeAlarmSetup.efi"};
-
-bool EndsWith(std::string_view Text, std::string_view End) {
-  return Text.size() >= End.size() && Text.substr(Text.size() - End.size()) == End;
-}
-
-bool StartsWith(std::string_view Text, std::string_view Start) { return Text.substr(0, Start.size()) == Start; }
 
 // All five driver images load and start with status 0 on OVMF, and the shim runs its boot moments.
 TEST(BoardShim, AllDriversStart) {
@@ -40,7 +36,7 @@ TEST(BoardShim, AllDriversStart) {
   EXPECT_EQ(ReportLines(Run.Report, "load"), ExpectedLoads);
   for (const char *Moment : {"varwrite", "pagetrigger", "checkpoint", "updatetrigger"}) {
     std::vector<std::string> Lines = ReportLines(Run.Report, Moment);
-    EXPECT_TRUE(Lines.size() == 1 && EndsWith(Lines[0], "status=0x0")) << Moment << ": " << ::testing::PrintToString(Lines);
+    EXPECT_THAT(Lines, ElementsAre(EndsWith("status=0x0"))) << Moment;
   }
   EXPECT_THAT(Run.Report, HasSubstr("end reset=shutdown")) << "the shim did not shut the board down";
 }
@@ -87,8 +83,8 @@ TEST(BoardShim, BadScenario) {
 
   std::vector<std::string> Usage, Invalid;
   for (const std::string &Line : Lines(Report)) {
-    if (StartsWith(Line, "load") && Line.find("problem=\"usage") != std::string::npos) Usage.push_back(Line);
-    if (EndsWith(Line, "status=0x8000000000000002")) Invalid.push_back(Line);
+    if (Line.starts_with("load") && Line.find("problem=\"usage") != std::string::npos) Usage.push_back(Line);
+    if (Line.ends_with("status=0x8000000000000002")) Invalid.push_back(Line);
   }
   EXPECT_EQ(Usage.size(), 2u) << "load without/with too many arguments: " << ::testing::PrintToString(Usage);
   EXPECT_GE(Invalid.size(), 6u) << "bad arguments must be EFI_INVALID_PARAMETER: "
@@ -150,8 +146,7 @@ TEST(BoardShim, PlatformServices) {
       << "boot mode not set and read back";
   const std::vector<std::string> Checkpoints = ReportLines(Report, "checkpoint");
   ASSERT_EQ(Checkpoints.size(), 2u);
-  EXPECT_TRUE(EndsWith(Checkpoints[0], "status=0x800000000000000E"))
-      << "dispatching without a database must fail: " << Checkpoints[0];
+  EXPECT_THAT(Checkpoints[0], EndsWith("status=0x800000000000000E")) << "dispatching without a database must fail";
   EXPECT_EQ(Checkpoints[1], "checkpoint handlers=0 status=0x0") << "empty database";
   EXPECT_EQ(ReportLines(Report, "checkpointdb"),
             (std::vector<std::string>{"checkpointdb head=new status=0x0", "checkpointdb head=existing status=0x0"}))
