@@ -98,7 +98,13 @@ EFI_STATUS VariableStore::Set(std::u16string_view Name, const EFI_GUID &Guid, UI
 // authentication is deprecated and unsupported; there is no separate hardware error record store.
 EFI_STATUS VariableStore::CheckAttributes(UINT32 Attributes) const {
   if ((Attributes & ~kKnownAttributes) != 0) return EFI_INVALID_PARAMETER;
-  if ((Attributes & kAccessAttributes) == EFI_VARIABLE_RUNTIME_ACCESS) return EFI_INVALID_PARAMETER;
+  // Runtime access or non-volatile storage without boot-service access is refused, also for a variable that does
+  // not exist and with size 0 (OVMF: EFI_INVALID_PARAMETER, not a deletion). Attributes 0 or APPEND_WRITE alone
+  // are a deletion.
+  if ((Attributes & (EFI_VARIABLE_RUNTIME_ACCESS | EFI_VARIABLE_NON_VOLATILE)) != 0 &&
+      (Attributes & EFI_VARIABLE_BOOTSERVICE_ACCESS) == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
   if ((Attributes & EFI_VARIABLE_AUTHENTICATED_WRITE_ACCESS) != 0) return EFI_UNSUPPORTED;
   if ((Attributes & EFI_VARIABLE_TIME_BASED_AUTHENTICATED_WRITE_ACCESS) != 0) return EFI_SECURITY_VIOLATION;
   if ((Attributes & EFI_VARIABLE_HARDWARE_ERROR_RECORD) != 0) return EFI_INVALID_PARAMETER;
@@ -108,9 +114,11 @@ EFI_STATUS VariableStore::CheckAttributes(UINT32 Attributes) const {
 EFI_STATUS VariableStore::CheckRoom(const Variable *Existing, std::u16string_view Name, UINT32 Attributes,
                                     UINT64 NewDataSize) const {
   UINT64 Footprint = VariableFootprint(Name, NewDataSize);
-  if (Footprint > mLimits.MaxVariableSize) return EFI_INVALID_PARAMETER;
-  Usage InUse = Used();
   bool NonVolatile = IsNonVolatile(Attributes);
+  if (Footprint > (NonVolatile ? mLimits.MaxVariableSize : mLimits.MaxVolatileVariableSize)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  Usage InUse = Used();
   UINT64 Used = NonVolatile ? InUse.NonVolatile : InUse.Volatile;
   UINT64 Size = NonVolatile ? mLimits.NonVolatileSize : mLimits.VolatileSize;
   if (Existing != nullptr) Used -= VariableFootprint(Existing->Name, Existing->Data.size());
@@ -152,13 +160,18 @@ EFI_STATUS VariableStore::Update(std::u16string_view Name, const EFI_GUID &Guid,
   if (FromService) mChanges++;
   if (Deletes) {
     mVariables.erase(Found);
-  } else if (!Exists) {
-    mVariables.push_back(Variable{std::u16string(Name), Guid, Stored, {Data.begin(), Data.end()}});
-  } else if (Append) {
-    Found->Data.insert(Found->Data.end(), Data.begin(), Data.end());
-  } else {
-    Found->Data.assign(Data.begin(), Data.end());
+    return EFI_SUCCESS;
   }
+  // A write that changes a variable stores it anew at the end of its store, as EDK II's variable driver writes a
+  // new record and retires the old one: the variable moves to the end of the enumeration order.
+  Variable Written{std::u16string(Name), Guid, Stored, {}};
+  if (Exists) {
+    Written.Data = std::move(Found->Data);
+    mVariables.erase(Found);
+  }
+  if (!Append) Written.Data.clear();
+  Written.Data.insert(Written.Data.end(), Data.begin(), Data.end());
+  mVariables.push_back(std::move(Written));
   return EFI_SUCCESS;
 }
 
@@ -170,24 +183,39 @@ EFI_STATUS VariableStore::GetNextVariableName(UINTN *NameSize, CHAR16 *Name, EFI
   while (Length < MaxLength && Name[Length] != 0) Length++;
   if (Length == MaxLength) return EFI_INVALID_PARAMETER;
 
-  auto Next = mVariables.begin();
+  std::vector<const Variable *> Order = EnumerationOrder();
+  auto Next = Order.begin();
   if (Length != 0) {
-    auto Current = Find(std::u16string_view(Name, Length), *Guid);
-    if (Current == mVariables.end() || !Visible(*Current)) return EFI_INVALID_PARAMETER;
-    Next = std::next(Current);
+    std::u16string_view Current(Name, Length);
+    auto At = std::find_if(Order.begin(), Order.end(),
+                           [&](const Variable *V) { return V->Name == Current && V->Guid == *Guid; });
+    if (At == Order.end()) return EFI_INVALID_PARAMETER;
+    Next = std::next(At);
   }
-  Next = std::find_if(Next, mVariables.end(), [this](const Variable &V) { return Visible(V); });
-  if (Next == mVariables.end()) return EFI_NOT_FOUND;
+  if (Next == Order.end()) return EFI_NOT_FOUND;
 
-  UINTN Needed = (Next->Name.size() + 1) * sizeof(CHAR16);
+  const Variable &Found = **Next;
+  UINTN Needed = (Found.Name.size() + 1) * sizeof(CHAR16);
   if (*NameSize < Needed) {
     *NameSize = Needed;
     return EFI_BUFFER_TOO_SMALL;
   }
-  std::memcpy(Name, Next->Name.c_str(), Needed);
-  *Guid = Next->Guid;
+  std::memcpy(Name, Found.Name.c_str(), Needed);
+  *Guid = Found.Guid;
   *NameSize = Needed;
   return EFI_SUCCESS;
+}
+
+// GetNextVariableName walks the volatile store, then the non-volatile one (EDK II's store order), each in the
+// order its variables were last written; after ExitBootServices only runtime-access variables are in the walk.
+std::vector<const Variable *> VariableStore::EnumerationOrder() const {
+  std::vector<const Variable *> Order;
+  for (bool NonVolatile : {false, true}) {
+    for (const Variable &V : mVariables) {
+      if (IsNonVolatile(V.Attributes) == NonVolatile && Visible(V)) Order.push_back(&V);
+    }
+  }
+  return Order;
 }
 
 EFI_STATUS VariableStore::QueryVariableInfo(UINT32 Attributes, UINT64 *MaximumStorageSize,
@@ -207,7 +235,7 @@ EFI_STATUS VariableStore::QueryVariableInfo(UINT32 Attributes, UINT64 *MaximumSt
   UINT64 Used = NonVolatile ? InUse.NonVolatile : InUse.Volatile;
   *MaximumStorageSize = Size;
   *RemainingStorageSize = Used > Size ? 0 : Size - Used;
-  *MaximumVariableSize = mLimits.MaxVariableSize - kVariableHeaderSize;
+  *MaximumVariableSize = (NonVolatile ? mLimits.MaxVariableSize : mLimits.MaxVolatileVariableSize) - kVariableHeaderSize;
   return EFI_SUCCESS;
 }
 

@@ -160,6 +160,14 @@ VOID SetNoAccess(Probe &P, VariableProbeResult &R) {
   R.Status = P.Create(kAlpha, kNv, 4);
   P.Observe(kAlpha, R);
 }
+VOID SetNoAccessSizeZero(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Set(kAlpha, kNv, 0, nullptr);
+  P.Observe(kAlpha, R);
+}
+VOID SetAppendOnly(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kAlpha, kAppend, 2);
+  P.Observe(kAlpha, R);
+}
 VOID SetUndefinedAttribute(Probe &P, VariableProbeResult &R) {
   R.Status = P.Create(kAlpha, kNvBsRt | 0x100, 4);
   P.Observe(kAlpha, R);
@@ -201,6 +209,11 @@ VOID DeleteAttributesZeroWithData(Probe &P, VariableProbeResult &R) {
   R.Status = P.Create(kAlpha, 0, 4, 2);
   P.Observe(kAlpha, R);
 }
+VOID DeleteNoAccess(Probe &P, VariableProbeResult &R) {
+  P.Create(kAlpha, kNvBsRt, 4);
+  R.Status = P.Set(kAlpha, kNv, 0, nullptr);
+  P.Observe(kAlpha, R);
+}
 VOID DeleteVolatile(Probe &P, VariableProbeResult &R) {
   P.Create(kVolatile, kBsRt, 4);
   R.Status = P.Set(kVolatile, 0, 0, nullptr);
@@ -212,6 +225,11 @@ VOID DeleteMissing(Probe &P, VariableProbeResult &R) {
 }
 VOID DeleteMissingAttributesZero(Probe &P, VariableProbeResult &R) {
   R.Status = P.Set(kMissing, 0, 0, nullptr);
+  P.Observe(kMissing, R);
+}
+
+VOID DeleteMissingAttributesZeroWithData(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kMissing, 0, 4);
   P.Observe(kMissing, R);
 }
 
@@ -381,6 +399,8 @@ constexpr ProbeCase kCases[] = {
     {"set-rt-without-bs", SetRuntimeWithoutBootService},
     {"set-rt-only", SetRuntimeOnly},
     {"set-no-access", SetNoAccess},
+    {"set-no-access-size0", SetNoAccessSizeZero},
+    {"set-append-only", SetAppendOnly},
     {"set-undefined-attribute", SetUndefinedAttribute},
     {"set-count-authenticated", SetCountAuthenticated},
     {"set-time-authenticated", SetTimeAuthenticated},
@@ -390,9 +410,11 @@ constexpr ProbeCase kCases[] = {
     {"delete-size0", DeleteSizeZero},
     {"delete-attributes0", DeleteAttributesZero},
     {"delete-attributes0-with-data", DeleteAttributesZeroWithData},
+    {"delete-no-access", DeleteNoAccess},
     {"delete-volatile", DeleteVolatile},
     {"delete-missing", DeleteMissing},
     {"delete-missing-attributes0", DeleteMissingAttributesZero},
+    {"delete-missing-attributes0-with-data", DeleteMissingAttributesZeroWithData},
     {"change-attributes-with-data", ChangeAttributesWithData},
     {"change-attributes-size0", ChangeAttributesSizeZero},
     {"change-to-volatile", ChangeToVolatile},

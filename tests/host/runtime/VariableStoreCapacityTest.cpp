@@ -5,7 +5,9 @@ namespace host::test {
 namespace {
 
 // A one-letter name takes 60 (header) + 4 (name) bytes, so data of N bytes occupies N + 64.
-constexpr VariableStoreLimits kSmallStore{.NonVolatileSize = 400, .VolatileSize = 300, .MaxVariableSize = 200};
+// Volatile variables have a limit of their own (250 here; OVMF's is larger than its non-volatile one).
+constexpr VariableStoreLimits kSmallStore{
+    .NonVolatileSize = 400, .VolatileSize = 300, .MaxVariableSize = 200, .MaxVolatileVariableSize = 250};
 
 class CapacityTest : public VariableServicesTest {
  protected:
@@ -25,11 +27,11 @@ class CapacityTest : public VariableServicesTest {
 
 TEST_F(CapacityTest, ReportsEachStoreAndWhatIsLeft) {
   EXPECT_EQ(Query(kNvBs), (Info{400, 400, 140}));
-  EXPECT_EQ(Query(kBs), (Info{300, 300, 140}));
+  EXPECT_EQ(Query(kBs), (Info{300, 300, 190}));
   ASSERT_EQ(SetVariable(u"A", kNvBs, Bytes(36)), EFI_SUCCESS);
   ASSERT_EQ(SetVariable(u"V", kBs, Bytes(6)), EFI_SUCCESS);
   EXPECT_EQ(Query(kNvBsRt), (Info{400, 300, 140}));
-  EXPECT_EQ(Query(kBs), (Info{300, 230, 140}));
+  EXPECT_EQ(Query(kBs), (Info{300, 230, 190}));
 }
 
 TEST_F(CapacityTest, FullStoreRefusesWithoutChangingAnything) {
@@ -68,6 +70,9 @@ TEST_F(CapacityTest, VariableLargerThanTheMaximumIsRefused) {
   EXPECT_EQ(SetVariable(u"A", kNvBs, Bytes(136)), EFI_SUCCESS);
   EXPECT_EQ(SetVariable(u"A", kNvBs | EFI_VARIABLE_APPEND_WRITE, Bytes(1)), EFI_INVALID_PARAMETER);
   EXPECT_EQ(ReadBack(u"A").size(), 136u);
+  // A volatile variable of the same size is within its own limit.
+  EXPECT_EQ(SetVariable(u"V", kBs, Bytes(137)), EFI_SUCCESS);
+  EXPECT_EQ(SetVariable(u"W", kBs, Bytes(187)), EFI_INVALID_PARAMETER);
 }
 
 struct QueryCase {

@@ -32,17 +32,31 @@ class EnumerationTest : public VariableServicesTest {
 
 TEST_F(EnumerationTest, EmptyStoreEndsAtOnce) { EXPECT_TRUE(Enumerate().empty()); }
 
-TEST_F(EnumerationTest, CreationOrderSurvivesUpdatesButNotRecreation) {
+// OVMF's order (checked with the shim's varprobe): the volatile store first, then the non-volatile one, each in
+// the order its variables were last written; a write that changes data moves a variable to the end, an identical
+// rewrite does not.
+TEST_F(EnumerationTest, VolatileFirstThenNonVolatileEachInWriteOrder) {
   ASSERT_EQ(SetVariable(u"First", kNvBs, {1}), EFI_SUCCESS);
   ASSERT_EQ(SetVariable(u"Second", kBs, {2}), EFI_SUCCESS);
   ASSERT_EQ(SetVariable(u"Third", kNvBs, {3}, kOtherGuid), EFI_SUCCESS);
-  ASSERT_EQ(SetVariable(u"Second", kBs, {2, 2}), EFI_SUCCESS);  // update keeps the place
-  EXPECT_EQ(Enumerate(), (std::vector<NameAndGuid>{
-                             {u"First", kVendorGuid}, {u"Second", kVendorGuid}, {u"Third", kOtherGuid}}));
-  ASSERT_EQ(SetVariable(u"First", kNvBs, {}), EFI_SUCCESS);
-  ASSERT_EQ(SetVariable(u"First", kNvBs, {1}), EFI_SUCCESS);  // recreated: now the newest
-  EXPECT_EQ(Enumerate(), (std::vector<NameAndGuid>{
-                             {u"Second", kVendorGuid}, {u"Third", kOtherGuid}, {u"First", kVendorGuid}}));
+  ASSERT_EQ(SetVariable(u"Fourth", kBs, {4}), EFI_SUCCESS);
+  EXPECT_EQ(Enumerate(), (std::vector<NameAndGuid>{{u"Second", kVendorGuid},
+                                                   {u"Fourth", kVendorGuid},
+                                                   {u"First", kVendorGuid},
+                                                   {u"Third", kOtherGuid}}));
+  ASSERT_EQ(SetVariable(u"Second", kBs, {2, 2}), EFI_SUCCESS);  // changed: last of the volatile ones
+  ASSERT_EQ(SetVariable(u"First", kNvBs | EFI_VARIABLE_APPEND_WRITE, {1}), EFI_SUCCESS);  // appended: moves too
+  ASSERT_EQ(SetVariable(u"Third", kNvBs, {3}, kOtherGuid), EFI_SUCCESS);  // identical: stays
+  EXPECT_EQ(Enumerate(), (std::vector<NameAndGuid>{{u"Fourth", kVendorGuid},
+                                                   {u"Second", kVendorGuid},
+                                                   {u"Third", kOtherGuid},
+                                                   {u"First", kVendorGuid}}));
+  ASSERT_EQ(SetVariable(u"Third", kNvBs, {}, kOtherGuid), EFI_SUCCESS);
+  ASSERT_EQ(SetVariable(u"Third", kNvBs, {3}, kOtherGuid), EFI_SUCCESS);  // recreated: now the newest
+  EXPECT_EQ(Enumerate(), (std::vector<NameAndGuid>{{u"Fourth", kVendorGuid},
+                                                   {u"Second", kVendorGuid},
+                                                   {u"First", kVendorGuid},
+                                                   {u"Third", kOtherGuid}}));
 }
 
 TEST_F(EnumerationTest, ShortBufferReportsNeededSizeAndKeepsThePlace) {

@@ -42,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"ZeroAttributesAndSizeDeletes", u"Existing", 0, {}, EFI_SUCCESS, std::nullopt},
         SetCase{"DeletingMissingIsNotFound", u"Fresh", kNvBs, {}, EFI_NOT_FOUND, std::nullopt},
         SetCase{"ZeroAttributesOnMissingIsNotFound", u"Fresh", 0, {1}, EFI_NOT_FOUND, std::nullopt},
-        SetCase{"NoAccessAttributeOnMissingIsNotFound", u"Fresh", EFI_VARIABLE_NON_VOLATILE, {1}, EFI_NOT_FOUND,
+        // Non-volatile without access is refused, not taken as a deletion (checked on OVMF); APPEND_WRITE alone is.
+        SetCase{"NonVolatileWithoutAccessOnMissingRefused", u"Fresh", EFI_VARIABLE_NON_VOLATILE, {1},
+                EFI_INVALID_PARAMETER, std::nullopt},
+        SetCase{"AppendOnlyOnMissingIsNotFound", u"Fresh", EFI_VARIABLE_APPEND_WRITE, {1}, EFI_NOT_FOUND,
                 std::nullopt},
         SetCase{"OtherAttributesRefused", u"Existing", kBs, {9}, EFI_INVALID_PARAMETER, Bytes{1, 2, 3}},
         SetCase{"OtherAttributesRefusedEvenForDeletion", u"Existing", kNvBsRt, {}, EFI_INVALID_PARAMETER,

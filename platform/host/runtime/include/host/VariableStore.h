@@ -23,11 +23,15 @@ struct Variable {
 };
 
 // Sizes of the two stores (non-volatile and volatile). A variable occupies kVariableHeaderSize plus its name
-// (with terminator) plus its data, as in an EDK II authenticated variable store.
+// (with terminator) plus its data, as in an EDK II authenticated variable store. The defaults are what OVMF
+// (Debian's 2022.11, 4 MiB flash) reports through QueryVariableInfo: a 256 KiB variable area less its firmware
+// volume header (72) and store header (28), a 512 KiB volatile store less its header, 0x8400 bytes per
+// non-volatile variable and 256 KiB per volatile one.
 struct VariableStoreLimits {
-  UINT64 NonVolatileSize = 0x40000;
-  UINT64 VolatileSize = 0x10000;
-  UINT64 MaxVariableSize = 0x8400;  // header + name + data of one variable
+  UINT64 NonVolatileSize = 0x40000 - 72 - 28;
+  UINT64 VolatileSize = 0x80000 - 28;
+  UINT64 MaxVariableSize = 0x8400;  // header + name + data of one non-volatile variable
+  UINT64 MaxVolatileVariableSize = 0x40000;  // the same for a volatile variable
 };
 
 class VariableStore {
@@ -66,7 +70,7 @@ class VariableStore {
   std::optional<Variable> Get(std::u16string_view Name, const EFI_GUID &Guid) const;
   bool Contains(std::u16string_view Name, const EFI_GUID &Guid) const;
   bool Erase(std::u16string_view Name, const EFI_GUID &Guid);
-  const std::vector<Variable> &List() const { return mVariables; }  // in creation order
+  const std::vector<Variable> &List() const { return mVariables; }  // in the order last written
   void Clear();
   std::string Dump() const;  // one line per variable, for failure messages
 
@@ -102,6 +106,7 @@ class VariableStore {
                        UINT64 NewDataSize) const;
   bool WriteShallFail(std::u16string_view Name);
   bool Visible(const Variable &V) const;
+  std::vector<const Variable *> EnumerationOrder() const;
   std::vector<Variable>::iterator Find(std::u16string_view Name, const EFI_GUID &Guid);
   std::vector<Variable>::const_iterator Find(std::u16string_view Name, const EFI_GUID &Guid) const;
   Usage Used() const;

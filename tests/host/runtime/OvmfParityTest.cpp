@@ -1,0 +1,70 @@
+// The host model's variable services answer the shim's variable case table exactly as OVMF did
+// (OvmfVariableResults.h: observed with Debian's ovmf 2022.11). One failure per case that differs, named by case.
+#include "OvmfVariableResults.h"
+#include "VariableProbeCases.h"
+#include "VariableServicesFixture.h"
+
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+namespace host::test {
+namespace {
+
+struct ModelResult {
+  std::string Case;
+  EFI_STATUS Status;
+  uint64_t Size;
+  uint64_t Attributes;
+};
+
+VOID Collect(const VariableProbeResult &Result, VOID *Context) {
+  static_cast<std::vector<ModelResult> *>(Context)->push_back(
+      {Result.Case, Result.Status, Result.Size, Result.Attributes});
+}
+
+std::string Describe(EFI_STATUS Status, uint64_t Size, uint64_t Attributes) {
+  std::ostringstream Text;
+  Text << "status=0x" << std::hex << std::uppercase << Status << std::dec << " size=" << Size << " attributes=0x"
+       << std::hex << Attributes;
+  return Text.str();
+}
+
+// The model's default store sizes are OVMF's, so the store and variable size cases run on a default store.
+class OvmfParityTest : public VariableServicesTest {
+ protected:
+  std::vector<ModelResult> RunProbe(UINTN *LeftOver) {
+    std::vector<ModelResult> Results;
+    RunVariableProbe(mServices, Collect, &Results, LeftOver);
+    return Results;
+  }
+};
+
+TEST_F(OvmfParityTest, EveryCaseAnswersAsOvmfDid) {
+  UINTN LeftOver = 99;
+  std::vector<ModelResult> Results = RunProbe(&LeftOver);
+  ASSERT_EQ(Results.size(), std::size(kOvmfResults)) << "the case table and the OVMF results are out of step";
+  for (size_t Index = 0; Index < Results.size(); Index++) {
+    const ModelResult &Model = Results[Index];
+    const OvmfVariableResult &Ovmf = kOvmfResults[Index];
+    ASSERT_EQ(Model.Case, Ovmf.Case) << "case " << Index;
+    EXPECT_EQ(Describe(Model.Status, Model.Size, Model.Attributes), Describe(Ovmf.Status, Ovmf.Size, Ovmf.Attributes))
+        << "case " << Model.Case;
+  }
+  EXPECT_EQ(LeftOver, 0u) << mStore.Dump();
+}
+
+// The probe leaves the model as it found it, as it does the firmware: variables of other vendors untouched.
+TEST_F(OvmfParityTest, ProbeLeavesOtherVariablesAlone) {
+  ASSERT_EQ(SetVariable(u"BootSetting", kNvBs, {1, 2, 3}), EFI_SUCCESS);
+  ASSERT_EQ(SetVariable(u"Session", kBs, {4}), EFI_SUCCESS);
+  UINTN LeftOver = 99;
+  RunProbe(&LeftOver);
+  EXPECT_EQ(LeftOver, 0u);
+  EXPECT_EQ(ReadBack(u"BootSetting"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(ReadBack(u"Session"), (Bytes{4}));
+  EXPECT_EQ(mStore.List().size(), 2u) << mStore.Dump();
+}
+
+}  // namespace
+}  // namespace host::test
