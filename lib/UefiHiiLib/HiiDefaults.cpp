@@ -43,7 +43,9 @@ bool ParseHeader(CONST CHAR16 *Section, ConfigHeader *Header) {
   Header->Name.Reset(InternalHiiHexToName(Name, InternalHiiValueLength(Name)));
   Header->Path.Reset(InternalHiiHexToBytes(Path, PathLength));
   Header->PathSize = PathLength / 2;
-  return Header->Guid && Header->Name && Header->Path &&
+  // A path shorter than an end node is malformed; checking it first also keeps an empty PATH= away from
+  // IsDevicePathValid, which reads without bound when given a size of 0.
+  return Header->Guid && Header->Name && Header->Path && Header->PathSize >= END_DEVICE_PATH_LENGTH &&
          IsDevicePathValid(reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(Header->Path.Get()), Header->PathSize);
 }
 

@@ -59,8 +59,11 @@ void CheckBlockToConfig(const std::u16string &Request, const std::vector<uint8_t
   Check(Answer.Config.starts_with(u"GUID="));
   // Only an answer with blocks carries values to read back, and only under a well-formed header: the answer's
   // values are lower-cased up to the next '&' (as EDK II does), which may also change the keywords of a header
-  // whose elements are not separated by '&'.
-  if (Answer.Config.size() <= HeaderEnd(Request) + 1 || !ParseConfigHeader(Request)) return;
+  // whose elements are not separated by '&'. A request ending in '&' is answered with that '&' kept (EDK II
+  // too), which no <ConfigResp> reader accepts.
+  if (Answer.Config.size() <= HeaderEnd(Request) + 1 || !ParseConfigHeader(Request) || Request.ends_with(u'&')) {
+    return;
+  }
 
   // Reading the answer into a copy of the block changes nothing ...
   std::vector<uint8_t> Same = Block;
