@@ -11,6 +11,10 @@
 namespace host::test {
 namespace {
 
+static_assert(kSuccess == EFI_SUCCESS && kInvalidParameter == EFI_INVALID_PARAMETER &&
+              kUnsupported == EFI_UNSUPPORTED && kBufferTooSmall == EFI_BUFFER_TOO_SMALL &&
+              kNotFound == EFI_NOT_FOUND && kSecurityViolation == EFI_SECURITY_VIOLATION);
+
 struct ModelResult {
   std::string Case;
   EFI_STATUS Status;

@@ -6,82 +6,93 @@
 //
 // What Size and Attributes mean differs per case; VariableProbeCases.cpp says it beside each group (mostly the
 // data size and attributes GetVariable finds after the call, 0 and 0 for no variable).
+//
+// The header needs no UEFI headers, so the end-to-end test (tests/e2e/VariableParityTest.cpp), which reads the
+// same results from the shim's report, shares it; OvmfParityTest.cpp checks the status values against EFI_*.
 #pragma once
-#include <uefi/Uefi.h>
-
 #include <cstdint>
 
 namespace host::test {
 
+// EFI_STATUS values of the table.
+inline constexpr uint64_t kSuccess = 0;
+inline constexpr uint64_t kInvalidParameter = 0x8000000000000002;
+inline constexpr uint64_t kUnsupported = 0x8000000000000003;
+inline constexpr uint64_t kBufferTooSmall = 0x8000000000000005;
+inline constexpr uint64_t kNotFound = 0x800000000000000E;
+inline constexpr uint64_t kSecurityViolation = 0x800000000000001A;
+
 struct OvmfVariableResult {
   const char *Case;
-  EFI_STATUS Status;
+  uint64_t Status;
   uint64_t Size;
   uint64_t Attributes;
 };
 
 inline constexpr OvmfVariableResult kOvmfResults[] = {
-    {"set-new",                              EFI_SUCCESS,            4,      0x7},
-    {"set-rt-without-bs",                    EFI_INVALID_PARAMETER,  0,      0x0},
-    {"set-rt-only",                          EFI_INVALID_PARAMETER,  0,      0x0},
-    {"set-no-access",                        EFI_INVALID_PARAMETER,  0,      0x0},
-    {"set-no-access-size0",                  EFI_INVALID_PARAMETER,  0,      0x0},
-    {"set-append-only",                      EFI_NOT_FOUND,          0,      0x0},
-    {"set-undefined-attribute",              EFI_INVALID_PARAMETER,  0,      0x0},
-    {"set-count-authenticated",              EFI_UNSUPPORTED,        0,      0x0},
-    {"set-time-authenticated",               EFI_SECURITY_VIOLATION, 0,      0x0},
-    {"set-hardware-error-record",            EFI_INVALID_PARAMETER,  0,      0x0},
-    {"set-empty-name",                       EFI_INVALID_PARAMETER,  0,      0x0},
-    {"set-size-without-data",                EFI_INVALID_PARAMETER,  0,      0x0},
-    {"delete-size0",                         EFI_SUCCESS,            0,      0x0},
-    {"delete-attributes0",                   EFI_SUCCESS,            0,      0x0},
-    {"delete-attributes0-with-data",         EFI_SUCCESS,            0,      0x0},
-    {"delete-no-access",                     EFI_INVALID_PARAMETER,  4,      0x7},
-    {"delete-volatile",                      EFI_SUCCESS,            0,      0x0},
-    {"delete-missing",                       EFI_NOT_FOUND,          0,      0x0},
-    {"delete-missing-attributes0",           EFI_NOT_FOUND,          0,      0x0},
-    {"delete-missing-attributes0-with-data", EFI_NOT_FOUND,          0,      0x0},
-    {"change-attributes-with-data",          EFI_INVALID_PARAMETER,  4,      0x7},
-    {"change-attributes-size0",              EFI_INVALID_PARAMETER,  4,      0x7},
-    {"change-to-volatile",                   EFI_INVALID_PARAMETER,  4,      0x7},
-    {"change-to-no-access-with-data",        EFI_INVALID_PARAMETER,  4,      0x7},
-    {"append-existing",                      EFI_SUCCESS,            6,      0x7},
-    {"append-missing",                       EFI_SUCCESS,            2,      0x7},
-    {"append-zero-existing",                 EFI_SUCCESS,            4,      0x7},
-    {"append-zero-missing",                  EFI_SUCCESS,            0,      0x0},
-    {"append-other-attributes",              EFI_INVALID_PARAMETER,  4,      0x7},
-    {"rewrite-identical",                    EFI_SUCCESS,            0,      0x7},
-    {"rewrite-other-data",                   EFI_SUCCESS,            3,      0x7},
-    {"get-exact",                            EFI_SUCCESS,            4,      0x7},
-    {"get-larger",                           EFI_SUCCESS,            4,      0x7},
-    {"get-too-small",                        EFI_BUFFER_TOO_SMALL,   4,      0x7},
-    {"get-null-data-size0",                  EFI_BUFFER_TOO_SMALL,   4,      0x7},
-    {"get-null-data-size-fits",              EFI_INVALID_PARAMETER,  4,      0x0},
-    {"get-empty-name",                       EFI_NOT_FOUND,          16,     0x0},
-    {"get-missing",                          EFI_NOT_FOUND,          16,     0x0},
-    {"get-without-attributes",               EFI_SUCCESS,            4,      0x0},
-    {"next-too-small",                       EFI_BUFFER_TOO_SMALL,   26,     0x1},
-    {"next-fits",                            EFI_SUCCESS,            26,     0x0},
-    {"next-unknown-name",                    EFI_INVALID_PARAMETER,  64,     0x1},
-    {"next-unknown-guid",                    EFI_INVALID_PARAMETER,  64,     0x1},
-    {"next-unterminated",                    EFI_INVALID_PARAMETER,  4,      0x1},
-    {"next-size0",                           EFI_INVALID_PARAMETER,  0,      0x1},
-    {"order-after-update",                   EFI_SUCCESS,            1,      0x2},
-    {"order-volatile-after-nv",              EFI_SUCCESS,            0,      0x2},
-    {"query-nv-max",                         EFI_SUCCESS,            33732,  0x0},
-    {"query-nv-store",                       EFI_SUCCESS,            262044, 0x0},
-    {"query-nv-bs-max",                      EFI_SUCCESS,            33732,  0x0},
-    {"query-volatile-max",                   EFI_SUCCESS,            262084, 0x0},
-    {"query-volatile-store",                 EFI_SUCCESS,            524260, 0x0},
-    {"query-0",                              EFI_INVALID_PARAMETER,  0,      0x0},
-    {"query-rt-only",                        EFI_INVALID_PARAMETER,  0,      0x0},
-    {"query-no-access",                      EFI_INVALID_PARAMETER,  0,      0x0},
-    {"size-at-limit",                        EFI_SUCCESS,            33720,  0x7},
-    {"size-over-limit",                      EFI_INVALID_PARAMETER,  0,      0x0},
-    {"size-data-at-limit",                   EFI_INVALID_PARAMETER,  0,      0x0},
-    {"size-at-limit-volatile",               EFI_SUCCESS,            33720,  0x6},
-    {"size-over-limit-volatile",             EFI_SUCCESS,            33721,  0x6},
-    {"append-over-limit",                    EFI_INVALID_PARAMETER,  33720,  0x7},
+    // clang-format off
+    {"set-new",                              kSuccess,               4,      0x7},
+    {"set-rt-without-bs",                    kInvalidParameter,      0,      0x0},
+    {"set-rt-only",                          kInvalidParameter,      0,      0x0},
+    {"set-no-access",                        kInvalidParameter,      0,      0x0},
+    {"set-no-access-size0",                  kInvalidParameter,      0,      0x0},
+    {"set-append-only",                      kNotFound,              0,      0x0},
+    {"set-undefined-attribute",              kInvalidParameter,      0,      0x0},
+    {"set-count-authenticated",              kUnsupported,           0,      0x0},
+    {"set-time-authenticated",               kSecurityViolation,     0,      0x0},
+    {"set-hardware-error-record",            kInvalidParameter,      0,      0x0},
+    {"set-empty-name",                       kInvalidParameter,      0,      0x0},
+    {"set-size-without-data",                kInvalidParameter,      0,      0x0},
+    {"delete-size0",                         kSuccess,               0,      0x0},
+    {"delete-attributes0",                   kSuccess,               0,      0x0},
+    {"delete-attributes0-with-data",         kSuccess,               0,      0x0},
+    {"delete-no-access",                     kInvalidParameter,      4,      0x7},
+    {"delete-volatile",                      kSuccess,               0,      0x0},
+    {"delete-missing",                       kNotFound,              0,      0x0},
+    {"delete-missing-attributes0",           kNotFound,              0,      0x0},
+    {"delete-missing-attributes0-with-data", kNotFound,              0,      0x0},
+    {"change-attributes-with-data",          kInvalidParameter,      4,      0x7},
+    {"change-attributes-size0",              kInvalidParameter,      4,      0x7},
+    {"change-to-volatile",                   kInvalidParameter,      4,      0x7},
+    {"change-to-no-access-with-data",        kInvalidParameter,      4,      0x7},
+    {"append-existing",                      kSuccess,               6,      0x7},
+    {"append-missing",                       kSuccess,               2,      0x7},
+    {"append-zero-existing",                 kSuccess,               4,      0x7},
+    {"append-zero-missing",                  kSuccess,               0,      0x0},
+    {"append-other-attributes",              kInvalidParameter,      4,      0x7},
+    {"rewrite-identical",                    kSuccess,               0,      0x7},
+    {"rewrite-other-data",                   kSuccess,               3,      0x7},
+    {"get-exact",                            kSuccess,               4,      0x7},
+    {"get-larger",                           kSuccess,               4,      0x7},
+    {"get-too-small",                        kBufferTooSmall,        4,      0x7},
+    {"get-null-data-size0",                  kBufferTooSmall,        4,      0x7},
+    {"get-null-data-size-fits",              kInvalidParameter,      4,      0x0},
+    {"get-empty-name",                       kNotFound,              16,     0x0},
+    {"get-missing",                          kNotFound,              16,     0x0},
+    {"get-without-attributes",               kSuccess,               4,      0x0},
+    {"next-too-small",                       kBufferTooSmall,        26,     0x1},
+    {"next-fits",                            kSuccess,               26,     0x0},
+    {"next-unknown-name",                    kInvalidParameter,      64,     0x1},
+    {"next-unknown-guid",                    kInvalidParameter,      64,     0x1},
+    {"next-unterminated",                    kInvalidParameter,      4,      0x1},
+    {"next-size0",                           kInvalidParameter,      0,      0x1},
+    {"order-after-update",                   kSuccess,               1,      0x2},
+    {"order-volatile-after-nv",              kSuccess,               0,      0x2},
+    {"query-nv-max",                         kSuccess,               33732,  0x0},
+    {"query-nv-store",                       kSuccess,               262044, 0x0},
+    {"query-nv-bs-max",                      kSuccess,               33732,  0x0},
+    {"query-volatile-max",                   kSuccess,               262084, 0x0},
+    {"query-volatile-store",                 kSuccess,               524260, 0x0},
+    {"query-0",                              kInvalidParameter,      0,      0x0},
+    {"query-rt-only",                        kInvalidParameter,      0,      0x0},
+    {"query-no-access",                      kInvalidParameter,      0,      0x0},
+    {"size-at-limit",                        kSuccess,               33720,  0x7},
+    {"size-over-limit",                      kInvalidParameter,      0,      0x0},
+    {"size-data-at-limit",                   kInvalidParameter,      0,      0x0},
+    {"size-at-limit-volatile",               kSuccess,               33720,  0x6},
+    {"size-over-limit-volatile",             kSuccess,               33721,  0x6},
+    {"append-over-limit",                    kInvalidParameter,      33720,  0x7},
+    // clang-format on
 };
 
 }  // namespace host::test
