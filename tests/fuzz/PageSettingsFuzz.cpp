@@ -14,6 +14,7 @@
 
 #include "FrameworkPageConfig.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,12 +42,14 @@ bool ContractStatus(EFI_STATUS Status) {
 // What the page holds before a call, to compare with after it.
 struct PageState {
   UINTN Size;
-  Bytes Tail;  // the buffer's bytes past VariableSize, which no exchange may touch
+  Bytes Buffer;  // all of it: the bytes past VariableSize are never touched by any exchange
 };
 
 PageState Snapshot(const SetupPagePrivate *Page) {
-  return {Page->VariableSize, Bytes(Page->VariableBuffer + Page->VariableSize, Page->VariableBuffer + kPageSize)};
+  return {Page->VariableSize, Bytes(Page->VariableBuffer, Page->VariableBuffer + kPageSize)};
 }
+
+Bytes BufferOf(const SetupPagePrivate *Page) { return Bytes(Page->VariableBuffer, Page->VariableBuffer + kPageSize); }
 
 class Session {
  public:
@@ -76,7 +79,8 @@ class Session {
   // The page's invariants after one exchange.
   void CheckPage(const PageState &Before, uint64_t WritesBefore) {
     Check(Page->VariableSize == Before.Size);
-    Check(Bytes(Page->VariableBuffer + Page->VariableSize, Page->VariableBuffer + kPageSize) == Before.Tail);
+    Check(std::equal(Before.Buffer.begin() + static_cast<std::ptrdiff_t>(Before.Size), Before.Buffer.end(),
+                     Page->VariableBuffer + Page->VariableSize));
     if (Board.Variables().Writes(u"FrameworkPage") != WritesBefore) {
       auto Stored = Board.Variables().Get(u"FrameworkPage", kPageGuid);
       Check(Stored && Stored->Attributes == kPageAttributes && Stored->Data.size() == Page->VariableSize);
@@ -105,7 +109,8 @@ class Session {
     } else {
       Check(Progress >= Text && Progress <= Text + Request.size());
     }
-    // Extracting never stores anything.
+    // Extracting never changes the buffer and never stores anything.
+    Check(BufferOf(Page) == Before.Buffer);
     Check(Board.Variables().Writes(u"FrameworkPage") == Writes);
     CheckPage(Before, Writes);
   }
@@ -119,7 +124,13 @@ class Session {
     Board.RunBoot([&] { Status = Access->RouteConfig(Access, Config.data(), &Progress); });
     Check(ContractStatus(Status));
     Check(Progress >= Config.data() && Progress <= Config.data() + Config.size());
-    if (Status == EFI_NOT_FOUND) Check(Board.Variables().Writes(u"FrameworkPage") == Writes);
+    // A configuration of another varstore leaves buffer and variable alone, with Progress at its start.
+    if (Status == EFI_NOT_FOUND) {
+      Check(Progress == Config.data() && BufferOf(Page) == Before.Buffer);
+      Check(Board.Variables().Writes(u"FrameworkPage") == Writes);
+    }
+    // Every successful routing stores the buffer.
+    if (Status == EFI_SUCCESS) Check(Board.Variables().Writes(u"FrameworkPage") == Writes + 1);
     CheckPage(Before, Writes);
   }
 

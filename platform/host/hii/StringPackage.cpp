@@ -27,22 +27,31 @@ uint32_t ReadLe(std::span<const uint8_t> Bytes, size_t Pos, size_t Count) {
   return Value;
 }
 
-// Walks the string blocks; false on a block the model does not know or one that runs off the end.
+// String IDs are 16 bits: a package whose blocks take IDs past the last one is malformed (counting on would wrap
+// to ID 0, which names no string, and put later strings under the IDs of earlier ones).
+constexpr uint32_t kLastStringId = 0xFFFF;
+
+// Walks the string blocks; false on a block the model does not know, one that runs off the end, or one that takes
+// IDs past the last.
 bool ReadBlocks(std::span<const uint8_t> Blocks, StringPackage &Out) {
-  EFI_STRING_ID Next = 1;
+  uint32_t Next = 1;  // the ID the next string block takes; kLastStringId + 1 once all are taken
   size_t Pos = 0;
   auto Need = [&](size_t Count) { return Pos + Count <= Blocks.size(); };
   auto AddText = [&](size_t Unit) {
     auto Text = ReadText(Blocks, Pos, Unit);
-    if (!Text) return false;
-    Out.Strings[Next++] = std::move(*Text);
+    if (!Text || Next > kLastStringId) return false;
+    Out.Strings[static_cast<EFI_STRING_ID>(Next++)] = std::move(*Text);
     return true;
+  };
+  auto Skip = [&](uint32_t Count) {
+    Next += Count;
+    return Next <= kLastStringId + 1;
   };
   while (Need(1)) {
     const uint8_t Type = Blocks[Pos++];
     switch (Type) {
       case EFI_HII_SIBT_END:
-        Out.MaxStringId = static_cast<EFI_STRING_ID>(Next - 1);
+        Out.MaxStringId = static_cast<EFI_STRING_ID>(Next - 1);  // Next - 1 <= kLastStringId
         return true;
       case EFI_HII_SIBT_STRING_UCS2:
       case EFI_HII_SIBT_STRING_SCSU:
@@ -70,21 +79,20 @@ bool ReadBlocks(std::span<const uint8_t> Blocks, StringPackage &Out) {
         break;
       }
       case EFI_HII_SIBT_DUPLICATE: {
-        if (!Need(2)) return false;
+        if (!Need(2) || Next > kLastStringId) return false;
         auto Original = Out.Strings.find(static_cast<EFI_STRING_ID>(ReadLe(Blocks, Pos, 2)));
         Pos += 2;
-        if (Original != Out.Strings.end()) Out.Strings[Next] = Original->second;
+        if (Original != Out.Strings.end()) Out.Strings[static_cast<EFI_STRING_ID>(Next)] = Original->second;
         Next++;
         break;
       }
       case EFI_HII_SIBT_SKIP1:
-        if (!Need(1)) return false;
-        Next = static_cast<EFI_STRING_ID>(Next + Blocks[Pos++]);
+        if (!Need(1) || !Skip(Blocks[Pos++])) return false;
         break;
       case EFI_HII_SIBT_SKIP2:
         if (!Need(2)) return false;
-        Next = static_cast<EFI_STRING_ID>(Next + ReadLe(Blocks, Pos, 2));
         Pos += 2;
+        if (!Skip(ReadLe(Blocks, Pos - 2, 2))) return false;
         break;
       case EFI_HII_SIBT_EXT1:
       case EFI_HII_SIBT_EXT2:

@@ -109,5 +109,33 @@ TEST(StringPackage, GapsAreWrittenAsSkipBlocksAndReadBack) {
   }
 }
 
+// String IDs are 16 bits: blocks may take IDs up to 0xFFFF, and a package whose blocks count on past it is refused
+// instead of wrapping round to ID 0 and over the earlier strings (found by the fuzz target fuzz_string_package).
+TEST(StringPackage, BlocksMayTakeIdsUpToTheLastButNotPastIt) {
+  hii::StringPackage Strings;
+  Strings.Language = "en-US";
+  Strings.Strings = {{1, u"A"}};
+  Strings.MaxStringId = 1;
+  const std::vector<uint8_t> Base = hii::BuildStringPackage(Strings);
+  // The blocks after string 1, in place of the end block: a skip and what follows it.
+  auto WithTail = [&Base](std::vector<uint8_t> Tail) {
+    std::vector<uint8_t> Bytes(Base.begin(), Base.end() - 1);
+    Bytes.insert(Bytes.end(), Tail.begin(), Tail.end());
+    Bytes[0] = static_cast<uint8_t>(Bytes.size());
+    Bytes[1] = static_cast<uint8_t>(Bytes.size() >> 8);
+    return Bytes;
+  };
+  auto UpToLast = hii::ParseStringPackage(WithTail({EFI_HII_SIBT_SKIP2, 0xFE, 0xFF, EFI_HII_SIBT_END}));
+  ASSERT_TRUE(UpToLast.has_value());
+  EXPECT_EQ(UpToLast->MaxStringId, 0xFFFF);
+  EXPECT_EQ(UpToLast->Strings, Strings.Strings);
+  for (const std::vector<uint8_t> &Tail : std::vector<std::vector<uint8_t>>{
+           {EFI_HII_SIBT_SKIP2, 0xFF, 0xFF, EFI_HII_SIBT_END},  // the skip would take ID 0x10000
+           {EFI_HII_SIBT_SKIP2, 0xFF, 0xFF, EFI_HII_SIBT_STRING_UCS2, 'B', 0, 0, 0, EFI_HII_SIBT_END},
+           {EFI_HII_SIBT_SKIP2, 0xFE, 0xFF, EFI_HII_SIBT_DUPLICATE, 0x01, 0x00, EFI_HII_SIBT_END}}) {
+    EXPECT_FALSE(hii::ParseStringPackage(WithTail(Tail)).has_value()) << Tail.size();
+  }
+}
+
 }  // namespace
 }  // namespace host::test
