@@ -1,5 +1,6 @@
-// UefiHiiLib's readers of config strings: the <ConfigHdr> builder and matcher, the hex value readers, and the
-// section walk of HiiValidateSettings/HiiSetToDefaults over what the config routing answers. The strings come
+// UefiHiiLib's readers of config strings: the <ConfigHdr> builder and matcher, the hex value readers, the
+// section walk of HiiValidateSettings/HiiSetToDefaults over what the config routing answers, and the browser data
+// helpers over what the form browser holds. The strings come
 // from the routing (that is, from other drivers) and the form package from the HII database: whatever they hold,
 // the library must stay inside them, free what it allocates, and agree with the host model's reading of the
 // same grammar.
@@ -7,11 +8,14 @@
 #include <Library/HiiLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <host/hii/ConfigString.h>
+#include <uefi/Protocol/FormBrowser2.h>
 #include <lib/UefiHiiLib/InternalHiiLib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,6 +240,88 @@ void CheckSectionWalk(const std::u16string &Text, const Bytes &Ifr, uint8_t Cont
   mFakes = nullptr;
 }
 
+// ---- HiiGetBrowserData / HiiSetBrowserData over a fake form browser ----------------------------------------------
+
+// The header the library puts in front of the browser's results (they carry none) before converting them.
+constexpr char16_t kTemplateHeader[] = u"GUID=00000000000000000000000000000000&NAME=0000&PATH=00";
+
+struct BrowserFake {
+  EFI_FORM_BROWSER2_PROTOCOL Protocol{};
+  EFI_HII_CONFIG_ROUTING_PROTOCOL Routing{};
+  std::u16string Results;   // what the browser holds for the varstore
+  bool OddSizeClaim = false;  // the size probe answers one byte more than the results need
+  std::optional<std::u16string> Received;
+};
+BrowserFake *mBrowser = nullptr;
+
+EFI_STATUS EFIAPI BrowserCallback(CONST EFI_FORM_BROWSER2_PROTOCOL *, UINTN *Size, EFI_STRING Data, BOOLEAN Retrieve,
+                                  CONST EFI_GUID *, CONST CHAR16 *) {
+  if (!Retrieve) {
+    Check(*Size == StrSize(Data));
+    mBrowser->Received = std::u16string(Data);
+    return EFI_SUCCESS;
+  }
+  const UINTN Needed = (mBrowser->Results.size() + 1) * sizeof(CHAR16);
+  if (*Size < Needed) {
+    *Size = Needed + (mBrowser->OddSizeClaim ? 1 : 0);
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  std::memcpy(Data, mBrowser->Results.c_str(), Needed);
+  *Size = Needed;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FromBlock(CONST EFI_HII_CONFIG_ROUTING_PROTOCOL *, CONST EFI_STRING Request, CONST UINT8 *Block,
+                            CONST UINTN BlockSize, EFI_STRING *Config, EFI_STRING *Progress) {
+  host::hii::BlockToConfigResult Result =
+      host::hii::BlockToConfig(std::u16string_view(Request), std::span<const uint8_t>(Block, BlockSize));
+  *Progress = Request + Result.Progress;
+  *Config = EFI_ERROR(Result.Status) ? nullptr : PoolCopy(Result.Config);
+  return Result.Status;
+}
+
+void CheckBrowserData(const std::u16string &Text, uint8_t Control) {
+  BrowserFake Fake;
+  Fake.Protocol.BrowserCallback = BrowserCallback;
+  Fake.Routing.ConfigToBlock = ToBlock;
+  Fake.Routing.BlockToConfig = FromBlock;
+  Fake.Results = Text;
+  Fake.OddSizeClaim = (Control & 8) != 0;
+  mBrowser = &Fake;
+  fuzz::FuzzBootServices Services;
+  Services.Install(nullptr, gEfiFormBrowser2ProtocolGuid, &Fake.Protocol);
+  Services.Install(nullptr, gEfiHiiConfigRoutingProtocolGuid, &Fake.Routing);
+
+  // An exactly sized buffer, so that a conversion writing past it is reported (one byte for an empty one: the
+  // library refuses a NULL buffer).
+  const size_t BufferSize = Control >> 4;
+  Bytes Buffer(BufferSize == 0 ? 1 : BufferSize, 0x5A);
+  EFI_GUID Guid = fuzz::kFormSetGuid;
+  (void)HiiGetBrowserData(&Guid, kStoreName, BufferSize, Buffer.data());
+
+  // Writing: the browser gets exactly what the routing answers for the element, without the template header.
+  const bool WholeBuffer = (Control & 1) != 0;
+  std::vector<CHAR16> Element = Terminated(Text);
+  const BOOLEAN Written =
+      HiiSetBrowserData(&Guid, kStoreName, BufferSize, Buffer.data(), WholeBuffer ? nullptr : Element.data());
+  std::u16string Request = kTemplateHeader;
+  if (WholeBuffer) {
+    char Width[40];
+    std::snprintf(Width, sizeof(Width), "&OFFSET=0&WIDTH=%016zX", BufferSize);
+    Request.append(Width, Width + std::strlen(Width));
+  } else {
+    Request += Text;
+  }
+  host::hii::BlockToConfigResult Expected =
+      host::hii::BlockToConfig(Request, std::span<const uint8_t>(Buffer.data(), BufferSize));
+  const size_t HeaderLength = std::char_traits<char16_t>::length(kTemplateHeader);
+  const bool Deliverable = !EFI_ERROR(Expected.Status) && Expected.Config.size() > HeaderLength;
+  Check((Written != FALSE) == Deliverable);
+  if (Deliverable) Check(Fake.Received == Expected.Config.substr(HeaderLength + 1));
+  Check(Services.LiveBuffers() == 0);
+  mBrowser = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
@@ -257,5 +343,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     Check(Services.LiveBuffers() == 0);
   }
   CheckSectionWalk(Text, Ifr, Control);
+  CheckBrowserData(Text, Control);
   return 0;
 }
