@@ -29,8 +29,14 @@ std::string GuidText(const EFI_GUID &Guid) {
 
 }  // namespace
 
-UINT64 VariableFootprint(std::u16string_view Name, UINT64 DataSize) {
+UINT64 VariableSize(std::u16string_view Name, UINT64 DataSize) {
   return VariableStore::kVariableHeaderSize + (Name.size() + 1) * sizeof(CHAR16) + DataSize;
+}
+
+// Name and data each start on a 4-byte boundary in an EDK II store, so each is padded to a multiple of 4.
+UINT64 VariableFootprint(std::u16string_view Name, UINT64 DataSize) {
+  auto Padded = [](UINT64 Size) { return (Size + 3) & ~UINT64{3}; };
+  return VariableStore::kVariableHeaderSize + Padded((Name.size() + 1) * sizeof(CHAR16)) + Padded(DataSize);
 }
 
 VariableStore::VariableStore(VariableStoreLimits Limits) : mLimits(Limits) {}
@@ -113,11 +119,11 @@ EFI_STATUS VariableStore::CheckAttributes(UINT32 Attributes) const {
 
 EFI_STATUS VariableStore::CheckRoom(const Variable *Existing, std::u16string_view Name, UINT32 Attributes,
                                     UINT64 NewDataSize) const {
-  UINT64 Footprint = VariableFootprint(Name, NewDataSize);
   bool NonVolatile = IsNonVolatile(Attributes);
-  if (Footprint > (NonVolatile ? mLimits.MaxVariableSize : mLimits.MaxVolatileVariableSize)) {
+  if (VariableSize(Name, NewDataSize) > (NonVolatile ? mLimits.MaxVariableSize : mLimits.MaxVolatileVariableSize)) {
     return EFI_INVALID_PARAMETER;
   }
+  UINT64 Footprint = VariableFootprint(Name, NewDataSize);
   Usage InUse = Used();
   UINT64 Used = NonVolatile ? InUse.NonVolatile : InUse.Volatile;
   UINT64 Size = NonVolatile ? mLimits.NonVolatileSize : mLimits.VolatileSize;

@@ -299,6 +299,40 @@ VOID RewriteOtherData(Probe &P, VariableProbeResult &R) {
   P.Observe(kAlpha, R);
 }
 
+// --- Store accounting: Size = bytes of the store's remaining size a write used up (or, for a deletion, gave
+// back), as QueryVariableInfo reports it; Attributes = the store's maximum variable size afterwards.
+UINT64 Remaining(Probe &P, UINT32 Attributes, UINT64 *Maximum) {
+  UINT64 Storage = 0, Left = 0;
+  P.Query(Attributes, &Storage, &Left, Maximum);
+  return Left;
+}
+VOID UsedByCreate(Probe &P, VariableProbeResult &R, UINT32 Attributes, const CHAR16 *Name, UINTN Size) {
+  UINT64 Maximum = 0;
+  UINT64 Before = Remaining(P, Attributes, &Maximum);
+  R.Status = P.Create(Name, Attributes, Size);
+  R.Size = Before - Remaining(P, Attributes, &Maximum);
+  R.Attributes = Maximum;
+}
+VOID UsedByCreateOdd(Probe &P, VariableProbeResult &R) { UsedByCreate(P, R, kNvBsRt, kAlpha, 3); }
+VOID UsedByCreateOddName(Probe &P, VariableProbeResult &R) { UsedByCreate(P, R, kNvBsRt, kBeta, 4); }
+VOID UsedByCreateVolatile(Probe &P, VariableProbeResult &R) { UsedByCreate(P, R, kBsRt, kVolatile, 3); }
+VOID UsedByUpdate(Probe &P, VariableProbeResult &R) {
+  P.Create(kAlpha, kNvBsRt, 4);
+  UINT64 Maximum = 0;
+  UINT64 Before = Remaining(P, kNvBsRt, &Maximum);
+  R.Status = P.Create(kAlpha, kNvBsRt, 9, 2);
+  R.Size = Before - Remaining(P, kNvBsRt, &Maximum);
+  R.Attributes = Maximum;
+}
+VOID FreedByDelete(Probe &P, VariableProbeResult &R) {
+  P.Create(kAlpha, kNvBsRt, 4);
+  UINT64 Maximum = 0;
+  UINT64 Before = Remaining(P, kNvBsRt, &Maximum);
+  R.Status = P.Set(kAlpha, 0, 0, nullptr);
+  R.Size = Remaining(P, kNvBsRt, &Maximum) - Before;
+  R.Attributes = Maximum;
+}
+
 // --- GetVariable of a 4-byte variable with attributes 7. Size: *DataSize afterwards; Attributes: what the call
 // wrote to the attributes argument (0 if nothing).
 VOID GetCall(Probe &P, VariableProbeResult &R, const CHAR16 *Name, UINTN Size, BOOLEAN WithData) {
@@ -384,6 +418,11 @@ VOID SizeCall(Probe &P, VariableProbeResult &R, UINT32 Attributes, UINTN DataSiz
 }
 constexpr UINTN kBigDataAtLimit = kVariableLimit - kHeaderSize - sizeof(kBig);
 VOID SizeAtLimit(Probe &P, VariableProbeResult &R) { SizeCall(P, R, kNvBsRt, kBigDataAtLimit); }
+// "VpBeta" (14 bytes) and data of a size that is no multiple of 4: at the limit only if padding is not counted.
+VOID SizeAtLimitUnaligned(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kBeta, kNvBsRt, kVariableLimit - kHeaderSize - sizeof(kBeta), 3);
+  P.Observe(kBeta, R);
+}
 VOID SizeOverLimit(Probe &P, VariableProbeResult &R) { SizeCall(P, R, kNvBsRt, kBigDataAtLimit + 1); }
 VOID SizeDataAtLimit(Probe &P, VariableProbeResult &R) { SizeCall(P, R, kNvBsRt, kVariableLimit); }
 VOID SizeAtLimitVolatile(Probe &P, VariableProbeResult &R) { SizeCall(P, R, kBsRt, kBigDataAtLimit); }
@@ -426,6 +465,11 @@ constexpr ProbeCase kCases[] = {
     {"append-other-attributes", AppendOtherAttributes},
     {"rewrite-identical", RewriteIdentical},
     {"rewrite-other-data", RewriteOtherData},
+    {"used-by-create-odd", UsedByCreateOdd},
+    {"used-by-create-odd-name", UsedByCreateOddName},
+    {"used-by-create-volatile", UsedByCreateVolatile},
+    {"used-by-update", UsedByUpdate},
+    {"freed-by-delete", FreedByDelete},
     {"get-exact", GetExact},
     {"get-larger", GetLarger},
     {"get-too-small", GetTooSmall},
@@ -451,6 +495,7 @@ constexpr ProbeCase kCases[] = {
     {"query-rt-only", QueryRuntimeOnly},
     {"query-no-access", QueryNoAccess},
     {"size-at-limit", SizeAtLimit},
+    {"size-at-limit-unaligned", SizeAtLimitUnaligned},
     {"size-over-limit", SizeOverLimit},
     {"size-data-at-limit", SizeDataAtLimit},
     {"size-at-limit-volatile", SizeAtLimitVolatile},

@@ -4,7 +4,8 @@
 namespace host::test {
 namespace {
 
-// A one-letter name takes 60 (header) + 4 (name) bytes, so data of N bytes occupies N + 64.
+// A one-letter name takes 60 (header) + 4 (name) bytes, so data of N bytes occupies N + 64, N padded to a
+// multiple of 4 as in an EDK II store.
 // Volatile variables have a limit of their own (250 here; OVMF's is larger than its non-volatile one).
 constexpr VariableStoreLimits kSmallStore{
     .NonVolatileSize = 400, .VolatileSize = 300, .MaxVariableSize = 200, .MaxVolatileVariableSize = 250};
@@ -31,7 +32,7 @@ TEST_F(CapacityTest, ReportsEachStoreAndWhatIsLeft) {
   ASSERT_EQ(SetVariable(u"A", kNvBs, Bytes(36)), EFI_SUCCESS);
   ASSERT_EQ(SetVariable(u"V", kBs, Bytes(6)), EFI_SUCCESS);
   EXPECT_EQ(Query(kNvBsRt), (Info{400, 300, 140}));
-  EXPECT_EQ(Query(kBs), (Info{300, 230, 190}));
+  EXPECT_EQ(Query(kBs), (Info{300, 228, 190}));  // 60 + 4 + 6 data bytes padded to 8
 }
 
 TEST_F(CapacityTest, FullStoreRefusesWithoutChangingAnything) {
@@ -47,7 +48,7 @@ TEST_F(CapacityTest, FullStoreRefusesWithoutChangingAnything) {
   EXPECT_EQ(SetVariable(u"A", kNvBs | EFI_VARIABLE_APPEND_WRITE, Bytes(1, 1)), EFI_OUT_OF_RESOURCES);
   EXPECT_EQ(ReadBack(u"A"), Bytes(36));
   EXPECT_EQ(SetVariable(u"A", kNvBs, Bytes(10, 2)), EFI_SUCCESS);
-  EXPECT_EQ(Query(kNvBs).Remaining, 26u);
+  EXPECT_EQ(Query(kNvBs).Remaining, 24u);  // 60 + 4 + 10 data bytes padded to 12
 
   // The volatile store is separate.
   EXPECT_EQ(SetVariable(u"V", kBs, Bytes(36)), EFI_SUCCESS);
@@ -70,6 +71,9 @@ TEST_F(CapacityTest, VariableLargerThanTheMaximumIsRefused) {
   EXPECT_EQ(SetVariable(u"A", kNvBs, Bytes(136)), EFI_SUCCESS);
   EXPECT_EQ(SetVariable(u"A", kNvBs | EFI_VARIABLE_APPEND_WRITE, Bytes(1)), EFI_INVALID_PARAMETER);
   EXPECT_EQ(ReadBack(u"A").size(), 136u);
+  // The limit counts name and data without the padding the store adds: 60 + 6 + 134 = 200 fits (it takes 204).
+  ASSERT_EQ(SetVariable(u"A", kNvBs, {}), EFI_SUCCESS);
+  EXPECT_EQ(SetVariable(u"AB", kNvBs, Bytes(134)), EFI_SUCCESS);
   // A volatile variable of the same size is within its own limit.
   EXPECT_EQ(SetVariable(u"V", kBs, Bytes(137)), EFI_SUCCESS);
   EXPECT_EQ(SetVariable(u"W", kBs, Bytes(187)), EFI_INVALID_PARAMETER);

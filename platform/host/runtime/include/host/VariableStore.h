@@ -23,7 +23,8 @@ struct Variable {
 };
 
 // Sizes of the two stores (non-volatile and volatile). A variable occupies kVariableHeaderSize plus its name
-// (with terminator) plus its data, as in an EDK II authenticated variable store. The defaults are what OVMF
+// (with terminator) plus its data, each padded to 4 bytes, as in an EDK II authenticated variable store; the
+// per-variable limits count the three without padding. The defaults are what OVMF
 // (Debian's 2022.11, 4 MiB flash) reports through QueryVariableInfo: a 256 KiB variable area less its firmware
 // volume header (72) and store header (28), a 512 KiB volatile store less its header, 0x8400 bytes per
 // non-volatile variable and 256 KiB per volatile one.
@@ -123,7 +124,9 @@ class VariableStore {
   bool mAtRuntime = false;
 };
 
-// Footprint of one variable in its store.
+// Size of one variable as its store's limit counts it: header + name with terminator + data.
+UINT64 VariableSize(std::u16string_view Name, UINT64 DataSize);
+// Room one variable takes in its store: the same with name and data each padded to a multiple of 4 bytes.
 UINT64 VariableFootprint(std::u16string_view Name, UINT64 DataSize);
 
 }  // namespace host
