@@ -42,7 +42,7 @@ const ShimCommand gShimCommands[] = {
     {"setvar", 4, 4, CmdSetVar, "setvar <name> <guid|global> <attributes> <hex bytes|->"},
     {"delvar", 2, 2, CmdDelVar, "delvar <name> <guid|global>"},
     {"getvar", 2, 2, CmdGetVar, "getvar <name> <guid|global>: reports attributes and data"},
-    {"varprobe", 0, 0, CmdVariableProbe, "varprobe: runs the variable-service case table, one line per case"},
+    {"varprobe", 0, 1, CmdVariableProbe, "varprobe [runtime]: the variable-service case table, one line per case"},
     {"bootmode", 1, 1, CmdBootMode, "bootmode <n>: sets the PHIT boot mode (4 = default settings)"},
     {"varwrite", 0, 0, CmdVariableWrite, "varwrite: installs a new EFI_VARIABLE_WRITE_ARCH_PROTOCOL instance"},
     {"pagetrigger", 0, 0, CmdPageTrigger, "pagetrigger: installs the page-install trigger protocol"},

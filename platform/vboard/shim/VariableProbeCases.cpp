@@ -26,7 +26,13 @@ const CHAR16 kLonger[] = u"VpLongerName";
 const CHAR16 kMissing[] = u"VpMissing";
 const CHAR16 kBig[] = u"VpBig";
 const CHAR16 kVolatile[] = u"VpVolatile";
-const CHAR16 *const kProbeNames[] = {kAlpha, kBeta, kLonger, kMissing, kBig, kVolatile};
+const CHAR16 kBootOnly[] = u"VpBootOnly";
+const CHAR16 kRuntime[] = u"VpRuntime";
+const CHAR16 kVolatileRuntime[] = u"VpVolatileRt";
+const CHAR16 kVolatileBoot[] = u"VpVolatileBs";
+const CHAR16 kLate[] = u"VpLate";
+const CHAR16 *const kProbeNames[] = {kAlpha,    kBeta,    kLonger,          kMissing,      kBig,
+                                     kVolatile, kBootOnly, kRuntime, kVolatileRuntime, kVolatileBoot, kLate};
 
 // Data for writes; a static buffer because the large cases need more than a firmware stack should hold.
 UINT8 mScratch[kScratchBytes];
@@ -517,4 +523,128 @@ VOID RunVariableProbe(EFI_RUNTIME_SERVICES &Services, VariableProbeSink Sink, VO
     Sink(Result, Context);
   }
   P.PositionOf(nullptr, LeftOver);
+}
+
+// --- After ExitBootServices. The cases share the four variables made before it and run in table order.
+namespace {
+
+VOID RuntimeGet(Probe &P, VariableProbeResult &R, const CHAR16 *Name) {
+  UINT32 Attributes = 0;
+  UINTN Size = 16;
+  R.Status = P.Get(Name, &Attributes, &Size, mScratch);
+  R.Size = Size;
+  R.Attributes = Attributes;
+}
+VOID RtGetBootOnly(Probe &P, VariableProbeResult &R) { RuntimeGet(P, R, kBootOnly); }
+VOID RtGetRuntime(Probe &P, VariableProbeResult &R) { RuntimeGet(P, R, kRuntime); }
+VOID RtGetVolatileRuntime(Probe &P, VariableProbeResult &R) { RuntimeGet(P, R, kVolatileRuntime); }
+VOID RtGetVolatileBoot(Probe &P, VariableProbeResult &R) { RuntimeGet(P, R, kVolatileBoot); }
+// Size: how many of the probe's variables GetNextVariableName shows.
+VOID RtEnumerate(Probe &P, VariableProbeResult &R) {
+  UINTN Count = 0;
+  P.PositionOf(nullptr, &Count);
+  R.Size = Count;
+}
+// Size: *VariableNameSize afterwards; Attributes: 1 when the name buffer still holds the name passed in.
+VOID RtNextFromBootOnly(Probe &P, VariableProbeResult &R) {
+  CHAR16 Name[kNameChars] = u"VpBootOnly";
+  EFI_GUID Guid = gVariableProbeGuid;
+  UINTN Size = sizeof(Name);
+  R.Status = P.Next(&Size, Name, &Guid);
+  R.Size = Size;
+  R.Attributes = SameName(Name, kBootOnly) ? 1 : 0;
+}
+// Writes: Size/Attributes are what GetVariable finds afterwards (0 and 0 for nothing visible).
+VOID RtSetBootOnly(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kBootOnly, kNv | kBs, 2, 2);
+  P.Observe(kBootOnly, R);
+}
+VOID RtDeleteBootOnly(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Set(kBootOnly, 0, 0, nullptr);
+  P.Observe(kBootOnly, R);
+}
+VOID RtSetVolatileRuntime(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kVolatileRuntime, kBsRt, 2, 2);
+  P.Observe(kVolatileRuntime, R);
+}
+VOID RtDeleteVolatileRuntime(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Set(kVolatileRuntime, 0, 0, nullptr);
+  P.Observe(kVolatileRuntime, R);
+}
+VOID RtCreateVolatile(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kLate, kBsRt, 2);
+  P.Observe(kLate, R);
+}
+VOID RtCreateNonVolatileBootOnly(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kLate, kNv | kBs, 2);
+  P.Observe(kLate, R);
+}
+VOID RtCreateNonVolatileRuntime(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kLate, kNvBsRt, 2);
+  P.Observe(kLate, R);
+}
+VOID RtUpdateNonVolatileRuntime(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kLate, kNvBsRt, 3, 2);
+  P.Observe(kLate, R);
+}
+VOID RtAppendNonVolatileRuntime(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Create(kLate, kNvBsRt | kAppend, 1, 3);
+  P.Observe(kLate, R);
+}
+VOID RtDeleteNonVolatileRuntime(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Set(kLate, 0, 0, nullptr);
+  P.Observe(kLate, R);
+}
+VOID RtDeleteRuntimeSizeZero(Probe &P, VariableProbeResult &R) {
+  R.Status = P.Set(kRuntime, kNvBsRt, 0, nullptr);
+  P.Observe(kRuntime, R);
+}
+VOID RtQueryNonVolatileBootOnly(Probe &P, VariableProbeResult &R) { QueryCall(P, R, kNv | kBs, FALSE); }
+VOID RtQueryNonVolatileRuntime(Probe &P, VariableProbeResult &R) { QueryCall(P, R, kNvBsRt, FALSE); }
+VOID RtQueryVolatileRuntime(Probe &P, VariableProbeResult &R) { QueryCall(P, R, kBsRt, FALSE); }
+
+constexpr ProbeCase kRuntimeCases[] = {
+    {"rt-get-boot-only", RtGetBootOnly},
+    {"rt-get-runtime", RtGetRuntime},
+    {"rt-get-volatile-runtime", RtGetVolatileRuntime},
+    {"rt-get-volatile-boot", RtGetVolatileBoot},
+    {"rt-enumerate", RtEnumerate},
+    {"rt-next-from-boot-only", RtNextFromBootOnly},
+    {"rt-set-boot-only", RtSetBootOnly},
+    {"rt-delete-boot-only", RtDeleteBootOnly},
+    {"rt-set-volatile-runtime", RtSetVolatileRuntime},
+    {"rt-delete-volatile-runtime", RtDeleteVolatileRuntime},
+    {"rt-create-volatile", RtCreateVolatile},
+    {"rt-create-nv-boot-only", RtCreateNonVolatileBootOnly},
+    {"rt-create-nv-runtime", RtCreateNonVolatileRuntime},
+    {"rt-update-nv-runtime", RtUpdateNonVolatileRuntime},
+    {"rt-append-nv-runtime", RtAppendNonVolatileRuntime},
+    {"rt-delete-nv-runtime", RtDeleteNonVolatileRuntime},
+    {"rt-delete-runtime-size0", RtDeleteRuntimeSizeZero},
+    {"rt-query-nv-boot-only", RtQueryNonVolatileBootOnly},
+    {"rt-query-nv-runtime", RtQueryNonVolatileRuntime},
+    {"rt-query-volatile-runtime", RtQueryVolatileRuntime},
+};
+
+}  // namespace
+
+UINTN VariableRuntimeProbeCaseCount() { return sizeof(kRuntimeCases) / sizeof(kRuntimeCases[0]); }
+
+EFI_STATUS RunVariableRuntimeProbe(EFI_RUNTIME_SERVICES &Services, VariableProbeHook EnterRuntime,
+                                   VariableProbeSink Sink, VOID *Context, UINTN *LeftOver) {
+  Probe P(Services);
+  P.RemoveAll();
+  P.Create(kBootOnly, kNv | kBs, 4);
+  P.Create(kRuntime, kNvBsRt, 4);
+  P.Create(kVolatileRuntime, kBsRt, 4);
+  P.Create(kVolatileBoot, kBs, 4);
+  EFI_STATUS Status = EnterRuntime(Context);
+  if (EFI_ERROR(Status)) return Status;
+  for (const ProbeCase &Case : kRuntimeCases) {
+    VariableProbeResult Result = {Case.Name, EFI_SUCCESS, 0, 0};
+    Case.Run(P, Result);
+    Sink(Result, Context);
+  }
+  P.PositionOf(nullptr, LeftOver);
+  return EFI_SUCCESS;
 }

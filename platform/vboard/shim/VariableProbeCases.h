@@ -27,3 +27,13 @@ VOID RunVariableProbe(EFI_RUNTIME_SERVICES &Services, VariableProbeSink Sink, VO
 
 // Number of cases RunVariableProbe reports.
 UINTN VariableProbeCaseCount();
+
+// The runtime table: creates four variables (non-volatile boot-service only, non-volatile runtime, volatile
+// runtime, volatile boot-service only), calls EnterRuntime (ExitBootServices on the firmware; on failure its
+// status is returned and no case runs), then runs cases that build on each other in table order, as a runtime
+// caller (an OS) sees the services. LeftOver: the probe's variables still visible. The boot-service-only
+// variable cannot be deleted at runtime; the next boot's RunVariableProbe removes it.
+using VariableProbeHook = EFI_STATUS (*)(VOID *Context);
+EFI_STATUS RunVariableRuntimeProbe(EFI_RUNTIME_SERVICES &Services, VariableProbeHook EnterRuntime,
+                                   VariableProbeSink Sink, VOID *Context, UINTN *LeftOver);
+UINTN VariableRuntimeProbeCaseCount();

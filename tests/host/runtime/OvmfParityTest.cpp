@@ -13,7 +13,8 @@ namespace {
 
 static_assert(kSuccess == EFI_SUCCESS && kInvalidParameter == EFI_INVALID_PARAMETER &&
               kUnsupported == EFI_UNSUPPORTED && kBufferTooSmall == EFI_BUFFER_TOO_SMALL &&
-              kNotFound == EFI_NOT_FOUND && kSecurityViolation == EFI_SECURITY_VIOLATION);
+              kNotFound == EFI_NOT_FOUND && kWriteProtected == EFI_WRITE_PROTECTED &&
+              kSecurityViolation == EFI_SECURITY_VIOLATION);
 
 struct ModelResult {
   std::string Case;
@@ -56,6 +57,36 @@ TEST_F(OvmfParityTest, EveryCaseAnswersAsOvmfDid) {
         << "case " << Model.Case;
   }
   EXPECT_EQ(LeftOver, 0u) << mStore.Dump();
+}
+
+// The runtime table: the four variables are made at boot time, then the store enters runtime as
+// ExitBootServices makes the firmware's do, and the cases run in order on what the previous ones left.
+TEST_F(OvmfParityTest, AfterExitBootServicesEveryCaseAnswersAsOvmfDid) {
+  struct Run {
+    VariableStore *Store;
+    std::vector<ModelResult> Results;
+  } Run{&mStore, {}};
+  auto EnterRuntime = [](VOID *Context) -> EFI_STATUS {
+    static_cast<struct Run *>(Context)->Store->EnterRuntime();
+    return EFI_SUCCESS;
+  };
+  auto Collect = [](const VariableProbeResult &Result, VOID *Context) {
+    static_cast<struct Run *>(Context)->Results.push_back(
+        {Result.Case, Result.Status, Result.Size, Result.Attributes});
+  };
+  UINTN LeftOver = 99;
+  ASSERT_EQ(RunVariableRuntimeProbe(mServices, EnterRuntime, Collect, &Run, &LeftOver), EFI_SUCCESS);
+  ASSERT_TRUE(mStore.AtRuntime());
+  ASSERT_EQ(Run.Results.size(), std::size(kOvmfRuntimeResults));
+  for (size_t Index = 0; Index < Run.Results.size(); Index++) {
+    const ModelResult &Model = Run.Results[Index];
+    const OvmfVariableResult &Ovmf = kOvmfRuntimeResults[Index];
+    ASSERT_EQ(Model.Case, Ovmf.Case) << "case " << Index;
+    EXPECT_EQ(Describe(Model.Status, Model.Size, Model.Attributes), Describe(Ovmf.Status, Ovmf.Size, Ovmf.Attributes))
+        << "case " << Model.Case;
+  }
+  // The volatile runtime variable cannot be deleted at runtime and stays visible, as on OVMF.
+  EXPECT_EQ(LeftOver, 1u) << mStore.Dump();
 }
 
 // The probe leaves the model as it found it, as it does the firmware: variables of other vendors untouched.

@@ -4,6 +4,8 @@
 // (EDK II 2022.11, OVMF_CODE_4M.fd / OVMF_VARS_4M.fd) on QEMU 7.2 q35. They are observations, not a reading of
 // the UEFI specification: where the model disagreed, the model was changed, never these values.
 //
+// kOvmfRuntimeResults: `varprobe runtime`, the cases after ExitBootServices (they build on each other, in order).
+//
 // What Size and Attributes mean differs per case; VariableProbeCases.cpp says it beside each group (mostly the
 // data size and attributes GetVariable finds after the call, 0 and 0 for no variable).
 //
@@ -20,6 +22,7 @@ inline constexpr uint64_t kInvalidParameter = 0x8000000000000002;
 inline constexpr uint64_t kUnsupported = 0x8000000000000003;
 inline constexpr uint64_t kBufferTooSmall = 0x8000000000000005;
 inline constexpr uint64_t kNotFound = 0x800000000000000E;
+inline constexpr uint64_t kWriteProtected = 0x8000000000000008;
 inline constexpr uint64_t kSecurityViolation = 0x800000000000001A;
 
 struct OvmfVariableResult {
@@ -98,6 +101,31 @@ inline constexpr OvmfVariableResult kOvmfResults[] = {
     {"size-at-limit-volatile",               kSuccess,           33720,  0x6},
     {"size-over-limit-volatile",             kSuccess,           33721,  0x6},
     {"append-over-limit",                    kInvalidParameter,  33720,  0x7},
+    // clang-format on
+};
+
+inline constexpr OvmfVariableResult kOvmfRuntimeResults[] = {
+    // clang-format off
+    {"rt-get-boot-only",                     kNotFound,          16,     0x0},
+    {"rt-get-runtime",                       kSuccess,           4,      0x7},
+    {"rt-get-volatile-runtime",              kSuccess,           4,      0x6},
+    {"rt-get-volatile-boot",                 kNotFound,          16,     0x0},
+    {"rt-enumerate",                         kSuccess,           2,      0x0},
+    {"rt-next-from-boot-only",               kInvalidParameter,  64,     0x1},
+    {"rt-set-boot-only",                     kWriteProtected,    0,      0x0},
+    {"rt-delete-boot-only",                  kWriteProtected,    0,      0x0},
+    {"rt-set-volatile-runtime",              kWriteProtected,    4,      0x6},
+    {"rt-delete-volatile-runtime",           kWriteProtected,    4,      0x6},
+    {"rt-create-volatile",                   kInvalidParameter,  0,      0x0},
+    {"rt-create-nv-boot-only",               kInvalidParameter,  0,      0x0},
+    {"rt-create-nv-runtime",                 kSuccess,           2,      0x7},
+    {"rt-update-nv-runtime",                 kSuccess,           3,      0x7},
+    {"rt-append-nv-runtime",                 kSuccess,           4,      0x7},
+    {"rt-delete-nv-runtime",                 kSuccess,           0,      0x0},
+    {"rt-delete-runtime-size0",              kSuccess,           0,      0x0},
+    {"rt-query-nv-boot-only",                kInvalidParameter,  0,      0x0},
+    {"rt-query-nv-runtime",                  kSuccess,           33732,  0x0},
+    {"rt-query-volatile-runtime",            kSuccess,           262084, 0x0},
     // clang-format on
 };
 
