@@ -6,7 +6,7 @@ packages=(
   clang lld cmake ninja-build libclang-rt-14-dev     # both builds, sanitizers, libFuzzer
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qemu-system-x86 ovmf mtools dosfstools gdisk       # the virtual board
-  lzma-dev xz-utils netpbm python3
+  lzma-dev xz-utils
 )
 
 missing=()
