@@ -108,6 +108,10 @@ class Session {
       Check(Status != EFI_SUCCESS || Progress == nullptr);
     } else {
       Check(Progress >= Text && Progress <= Text + Request.size());
+      // A request without blocks is answered for the whole buffer, with Progress at its end.
+      if (Request.find(u"OFFSET") == std::u16string::npos && Status != EFI_INVALID_PARAMETER) {
+        Check(Progress == Text + Request.size());
+      }
     }
     // Extracting never changes the buffer and never stores anything.
     Check(BufferOf(Page) == Before.Buffer);
@@ -129,8 +133,11 @@ class Session {
       Check(Progress == Config.data() && BufferOf(Page) == Before.Buffer);
       Check(Board.Variables().Writes(u"FrameworkPage") == Writes);
     }
-    // Every successful routing stores the buffer.
-    if (Status == EFI_SUCCESS) Check(Board.Variables().Writes(u"FrameworkPage") == Writes + 1);
+    // Every successful routing stores the buffer, and has read the whole configuration.
+    if (Status == EFI_SUCCESS) {
+      Check(Board.Variables().Writes(u"FrameworkPage") == Writes + 1);
+      Check(Progress == Config.data() + Config.size());
+    }
     CheckPage(Before, Writes);
   }
 
@@ -158,12 +165,16 @@ class Session {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   if (Size < 1) return 0;
-  // Control byte, then the request up to the first NUL, then the configuration (one character per byte).
+  // Control byte, then the request up to the first NUL, then the configuration up to the next (one character per
+  // byte: the strings are null-terminated, so neither holds a NUL).
   const uint8_t Control = Data[0];
+  const uint8_t *End = Data + Size;
   const uint8_t *Split = static_cast<const uint8_t *>(std::memchr(Data + 1, 0, Size - 1));
-  if (Split == nullptr) Split = Data + Size;
+  if (Split == nullptr) Split = End;
+  const uint8_t *ConfigStart = Split == End ? End : Split + 1;
+  const uint8_t *ConfigEnd = static_cast<const uint8_t *>(std::memchr(ConfigStart, 0, static_cast<size_t>(End - ConfigStart)));
   const std::u16string RequestText(Data + 1, Split);
-  const std::u16string ConfigText(Split == Data + Size ? Split : Split + 1, Data + Size);
+  const std::u16string ConfigText(ConfigStart, ConfigEnd == nullptr ? End : ConfigEnd);
 
   Session Page(Control);
   // Bits 1 and 2 put the page's own header in front, so that the exchange gets past the header at once.
