@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <string_view>
@@ -101,7 +102,9 @@ std::optional<std::string> MonitorClient::ReadUntilPrompt(std::string &Error) {
     int Ready = poll(&Wait, 1, MillisecondsUntil(Deadline));
     if (Ready < 0 && errno == EINTR) continue;
     if (Ready == 0) {
-      Error = "no monitor prompt within " + std::to_string(mTimeoutSeconds) + " s";
+      char Seconds[32];
+      std::snprintf(Seconds, sizeof(Seconds), "%g", mTimeoutSeconds);
+      Error = std::string("no monitor prompt within ") + Seconds + " s";
       return std::nullopt;
     }
     char Buffer[4096];
