@@ -100,34 +100,36 @@ bool BoardSession::SendKeys(const std::vector<std::string> &Keys, std::string &E
 
 bool BoardSession::Screenshot(const std::string &Name, std::string &Error) {
   std::filesystem::path Base = std::filesystem::absolute(std::filesystem::path(mOptions.Shots) / Name);
-  std::string Ppm = Base.string() + ".ppm";
-  std::error_code Ignored;
-  std::filesystem::remove(Ppm, Ignored);
-
-  bool Pictured = false;
-  std::string Command = "screendump " + Ppm;
-  std::optional<std::string> Reply = mMonitor.Command(Command, Error);
-  if (Reply && MonitorRefused(*Reply)) Error = "the monitor refused \"" + Command + "\": " + OneLine(*Reply);
-  if (Reply && !MonitorRefused(*Reply)) {
-    // QEMU's main loop writes the dump after the reply: wait until the whole image is there.
-    std::optional<RgbImage> Image;
-    WaitFor(
-        [&] {
-          std::string ReadError;
-          std::optional<std::vector<uint8_t>> File = ReadWholeFile(Ppm, kMaxPpmBytes, ReadError);
-          if (File) Image = ParsePpm(*File, Error);
-          return Image.has_value();
-        },
-        mOptions.DumpWaitSeconds);
-    if (!Image) {
-      Error = "no complete screendump " + Ppm + (Error.empty() ? "" : ": " + Error);
-    } else {
-      Pictured = WriteFileAtomically(Base.string() + ".png", EncodePng(*Image), Error);
-      std::filesystem::remove(Ppm, Ignored);
-    }
-  }
+  std::optional<RgbImage> Image = Screendump(Base.string() + ".ppm", Error);
+  bool Pictured = Image && WriteFileAtomically(Base.string() + ".png", EncodePng(*Image), Error);
   std::ofstream(Base.string() + ".txt", std::ios::binary | std::ios::trunc) << Screen();
   return Pictured;
+}
+
+std::optional<RgbImage> BoardSession::Screendump(const std::string &Ppm, std::string &Error) {
+  std::error_code Ignored;
+  std::filesystem::remove(Ppm, Ignored);
+  std::string Command = "screendump " + Ppm;
+  std::optional<std::string> Reply = mMonitor.Command(Command, Error);
+  if (!Reply) return std::nullopt;
+  if (MonitorRefused(*Reply)) {
+    Error = "the monitor refused \"" + Command + "\": " + OneLine(*Reply);
+    return std::nullopt;
+  }
+  // QEMU's main loop writes the dump after the reply: wait until the whole image is there.
+  std::optional<RgbImage> Image;
+  std::string ParseError;
+  WaitFor(
+      [&] {
+        std::string ReadError;
+        std::optional<std::vector<uint8_t>> File = ReadWholeFile(Ppm, kMaxPpmBytes, ReadError);
+        if (File) Image = ParsePpm(*File, ParseError);
+        return Image.has_value();
+      },
+      mOptions.DumpWaitSeconds);
+  std::filesystem::remove(Ppm, Ignored);
+  if (!Image) Error = "no complete screendump " + Ppm + (ParseError.empty() ? "" : ": " + ParseError);
+  return Image;
 }
 
 std::string BoardSession::Screen() const {

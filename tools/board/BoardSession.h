@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "KeyScript.h"
 #include "MonitorClient.h"
+#include "PpmImage.h"
 
 namespace board {
 
@@ -37,6 +39,7 @@ class BoardSession {
 
  private:
   bool RunStep(const Step &Current, std::string &Error);
+  std::optional<RgbImage> Screendump(const std::string &Ppm, std::string &Error);
   bool WaitFor(const std::function<bool()> &Condition, double TimeoutSeconds) const;
   bool WaitQuiet(double QuietSeconds, double TimeoutSeconds) const;
   bool SendKeys(const std::vector<std::string> &Keys, std::string &Error);

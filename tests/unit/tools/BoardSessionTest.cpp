@@ -56,6 +56,7 @@ class FakeMonitor {
     close(mListener);
     mThread.join();
   }
+  void LeaveDumpsHalfWritten() { mHalfDumps = true; }
   std::vector<std::string> Commands() {
     std::lock_guard Lock(mMutex);
     return mCommands;
@@ -87,7 +88,7 @@ class FakeMonitor {
     if (Line.rfind("screendump ", 0) == 0) {
       std::string Image = Ppm(4, 3), Path = Line.substr(11);
       WriteFile(Path, Image.substr(0, 20));
-      std::thread([Image, Path] {
+      if (!mHalfDumps) std::thread([Image, Path] {
         std::this_thread::sleep_for(150ms);
         WriteFile(Path, Image.substr(20), std::ios::app);
       }).detach();
@@ -98,6 +99,7 @@ class FakeMonitor {
 
   int mListener = -1;
   std::atomic<int> mConnection = -1;
+  std::atomic<bool> mHalfDumps = false;
   std::thread mThread;
   std::mutex mMutex;
   std::vector<std::string> mCommands;
@@ -210,6 +212,21 @@ TEST_F(BoardSessionTest, WaitQuietNeedsTheConsoleUnchangedForTheWholeTime) {
   Stop = true;
   Writer.join();
   EXPECT_EQ(Status, 1);
+}
+
+TEST_F(BoardSessionTest, AScreendumpNeverCompletedGivesNoPictureButStillTheText) {
+  WriteFile(mFolder / "serial.log", "Menu");
+  mMonitor->LeaveDumpsHalfWritten();
+  board::SessionOptions Options{.Work = mFolder.string(), .Shots = (mFolder / "shots").string(),
+                                .KeyGapSeconds = 0, .PollSeconds = 0.02, .DumpWaitSeconds = 0.3};
+  board::BoardSession Session(mClient, Options, [](const std::string &) {});
+  std::string Error;
+  EXPECT_FALSE(Session.Screenshot("menu", Error));
+  EXPECT_EQ(Error, "no complete screendump " + (mFolder / "shots" / "menu.ppm").string() +
+                       ": PPM pixels cut short: 9 of 36 bytes");
+  EXPECT_FALSE(fs::exists(mFolder / "shots" / "menu.png"));
+  EXPECT_FALSE(fs::exists(mFolder / "shots" / "menu.ppm"));
+  EXPECT_EQ(Read(mFolder / "shots" / "menu.txt"), "Menu\n");
 }
 
 TEST(MonitorClient, AMissingSocketIsAClearErrorAfterTheTimeout) {
