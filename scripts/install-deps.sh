@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only when one is missing (apt-get update first).
+#   install-deps.sh [EXTRA-PACKAGE...]   also the packages named (the main command adds QEMU's window support)
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qemu-system-x86 ovmf mtools dosfstools gdisk       # the virtual board
   lzma-dev xz-utils
+  "$@"
 )
 
 missing=()
