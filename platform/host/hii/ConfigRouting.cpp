@@ -241,12 +241,18 @@ EFI_STATUS ConfigRouting::FindTarget(std::u16string_view Config, Target &Found) 
 
 // ---- Talking to drivers and variables ----------------------------------------------------------------------------
 
-RoutingResult ConfigRouting::CallExtract(EFI_HANDLE DriverHandle, const std::u16string &Request) {
+EFI_HII_CONFIG_ACCESS_PROTOCOL *ConfigRouting::ConfigAccessOf(EFI_HANDLE DriverHandle) {
   EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
   if (EFI_ERROR(mBootServices->HandleProtocol(DriverHandle, &gEfiHiiConfigAccessProtocolGuid,
                                               reinterpret_cast<VOID **>(&Access)))) {
-    return {EFI_NOT_FOUND, 0, {}};
+    return nullptr;
   }
+  return Access;
+}
+
+RoutingResult ConfigRouting::CallExtract(EFI_HANDLE DriverHandle, const std::u16string &Request) {
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = ConfigAccessOf(DriverHandle);
+  if (Access == nullptr) return {EFI_NOT_FOUND, 0, {}};
   std::u16string Copy = Request;
   EFI_STRING Progress = nullptr;
   EFI_STRING Results = nullptr;
@@ -262,11 +268,8 @@ RoutingResult ConfigRouting::CallExtract(EFI_HANDLE DriverHandle, const std::u16
 }
 
 RoutingResult ConfigRouting::CallRoute(EFI_HANDLE DriverHandle, const std::u16string &Config) {
-  EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = nullptr;
-  if (EFI_ERROR(mBootServices->HandleProtocol(DriverHandle, &gEfiHiiConfigAccessProtocolGuid,
-                                              reinterpret_cast<VOID **>(&Access)))) {
-    return {EFI_NOT_FOUND, 0, {}};
-  }
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *Access = ConfigAccessOf(DriverHandle);
+  if (Access == nullptr) return {EFI_NOT_FOUND, 0, {}};
   std::u16string Copy = Config;
   EFI_STRING Progress = nullptr;
   RoutingResult Result;

@@ -3,22 +3,13 @@
 #include <host/Crc32.h>
 #include <host/Platform.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace host {
 namespace {
 
-Platform &Board() {
-  Platform *Active = Platform::Active();
-  if (Active == nullptr) {
-    std::fprintf(stderr, "host model: a boot service was called with no active Platform\n");
-    std::abort();
-  }
-  return *Active;
-}
+Platform &Board() { return Platform::ActiveFor("boot service"); }
 
 // The image whose code made the call that is running now.
 EFI_HANDLE Caller(const void *ReturnAddress) { return Board().Images().OwnerOf(ReturnAddress); }

@@ -6,6 +6,7 @@
 #include <platform/host/include/HostIoBusProtocol.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -67,6 +68,14 @@ Platform::~Platform() {
 }
 
 Platform *Platform::Active() { return mActivePlatform; }
+
+Platform &Platform::ActiveFor(const char *ServiceKind) {
+  if (mActivePlatform == nullptr) {
+    std::fprintf(stderr, "host model: a %s was called with no active Platform\n", ServiceKind);
+    std::abort();
+  }
+  return *mActivePlatform;
+}
 
 void Platform::MakeActive() {
   mActivePlatform = this;

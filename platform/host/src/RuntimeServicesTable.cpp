@@ -2,20 +2,11 @@
 // the wake-up timer, the monotonic counter and ResetSystem, which ends the simulated boot.
 #include <host/Platform.h>
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace host {
 namespace {
 
-Platform &Board() {
-  Platform *Active = Platform::Active();
-  if (Active == nullptr) {
-    std::fprintf(stderr, "host model: a runtime service was called with no active Platform\n");
-    std::abort();
-  }
-  return *Active;
-}
+Platform &Board() { return Platform::ActiveFor("runtime service"); }
 
 bool IsValidTime(const EFI_TIME &Time) {
   static constexpr UINT8 kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -47,6 +47,9 @@ class Platform {
   Platform &operator=(const Platform &) = delete;
 
   static Platform *Active();
+  // The active Platform for an EFIAPI service entry; with none, says which kind of service was called and
+  // stops the test process (a driver call outside any simulated boot is a bug in the test).
+  static Platform &ActiveFor(const char *ServiceKind);
   void MakeActive();
 
   // The tables every image receives.

@@ -7,6 +7,7 @@
 #pragma once
 #include <uefi/Uefi.h>
 #include <uefi/Protocol/DevicePath.h>
+#include <uefi/Protocol/HiiConfigAccess.h>
 
 #include <host/hii/ConfigString.h>
 #include <host/hii/HiiDatabase.h>
@@ -51,6 +52,8 @@ class ConfigRouting {
   EFI_STATUS FindTarget(std::u16string_view Config, Target &Found);
   RoutingResult ExtractOne(std::u16string_view Request);
   RoutingResult RouteOne(std::u16string_view Config);
+  // The page driver's config access protocol on its handle, or null.
+  EFI_HII_CONFIG_ACCESS_PROTOCOL *ConfigAccessOf(EFI_HANDLE DriverHandle);
   RoutingResult CallExtract(EFI_HANDLE DriverHandle, const std::u16string &Request);
   RoutingResult CallRoute(EFI_HANDLE DriverHandle, const std::u16string &Config);
   RoutingResult ExtractFromVariable(const IfrVarStore &Store, const std::u16string &Request);
